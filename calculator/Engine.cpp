@@ -1,0 +1,120 @@
+#include "calculator/Engine.h"
+
+#include "calculator/FloatEnv.h"
+#include "calculator/NumberToText.h"
+#include "calculator/TextToNumber.h"
+#include "calculator/Texts.h"
+
+namespace {
+
+constexpr double NothingPending = 1.0;
+constexpr double AddPending = 2.0;
+constexpr double SubtractPending = 3.0;
+constexpr double MultiplyPending = 4.0;
+constexpr double DividePending = 5.0;
+
+// Runs one key action. Every error leaves with the environment reset, and an error that is not
+// the calculator's own (a failed allocation) leaves as an Exception with its text.
+template <typename Action>
+void RunKeyAction(Action action)
+{
+    try {
+        action();
+    } catch (const Exception&) {
+        ResetFloatingPoint();
+        throw;
+    } catch (const std::exception& error) {
+        ResetFloatingPoint();
+        throw Exception(error.what());
+    }
+}
+
+}  // namespace
+
+void TEngine::Button1Click()
+{
+    RunKeyAction([this] { OperatorKey(AddPending, DivisionByZeroTextPlus); });
+}
+
+void TEngine::Button2Click()
+{
+    RunKeyAction([this] { OperatorKey(SubtractPending, DivisionByZeroText); });
+}
+
+void TEngine::Button3Click()
+{
+    RunKeyAction([this] { OperatorKey(MultiplyPending, DivisionByZeroText); });
+}
+
+void TEngine::Button4Click()
+{
+    RunKeyAction([this] { OperatorKey(DividePending, DivisionByZeroText); });
+}
+
+void TEngine::Button5Click()
+{
+    RunKeyAction([this] {
+        if (PendingOp == NothingPending) {
+            ReadInto(Accumulator);
+            Display.SetText({});
+        } else {
+            ReadInto(Operand);
+            Display.SetText({});
+            if (ApplyPending(DivisionByZeroText))
+                Display.SetText(NumberToDisplayText(LastResult));
+        }
+        PendingOp = NothingPending;
+    });
+}
+
+void TEngine::Button6Click()
+{
+    RunKeyAction([this] {
+        Accumulator = 0.0;
+        LastResult = 0.0;
+        Display.SetText({});
+    });
+}
+
+void TEngine::OperatorKey(double code, const char* zeroDivisionText)
+{
+    if (PendingOp == NothingPending) {
+        ReadInto(Accumulator);
+        Display.SetText({});
+    } else {
+        ReadInto(Operand);
+        Display.SetText({});
+        ApplyPending(zeroDivisionText);
+    }
+    PendingOp = code;
+}
+
+void TEngine::ReadInto(double& field)
+{
+    field = DisplayTextToNumber(Display.Text());
+}
+
+// Applies the pending operation to Accumulator and Operand. Returns false after a division by
+// zero, which shows `zeroDivisionText` instead of storing a result.
+bool TEngine::ApplyPending(const char* zeroDivisionText)
+{
+    const Extended left = Widen(Accumulator);
+    const Extended right = Widen(Operand);
+    Extended exact;
+    if (PendingOp == AddPending) {
+        exact = Add(left, right);
+    } else if (PendingOp == SubtractPending) {
+        exact = Subtract(left, right);
+    } else if (PendingOp == MultiplyPending) {
+        exact = Multiply(left, right);
+    } else if (Operand == 0.0) {
+        Display.SetText(zeroDivisionText);
+        return false;
+    } else {
+        exact = Divide(left, right);
+    }
+    const double result = DoubleFromExtended(exact);
+    Accumulator = result;
+    LastResult = result;
+    return true;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "calculator/Extended.h"
+
+#include <cstdint>
+
+// Invalid operation, zero divide and overflow are faults; the other three pass silently.
+// Precision 64 bits, rounding to nearest.
+inline constexpr std::uint16_t StandardControlWord = 0x1332;
+// The same word with all six conditions masked: the number scan's own mode.
+inline constexpr std::uint16_t ScanControlWord = 0x133F;
+
+// The calculator's one floating-point environment. Only the six mask bits of the control word
+// are read: precision and rounding are always 64 bits and to nearest.
+std::uint16_t ControlWord();
+FloatFlags StatusFlags();
+// The one setter of the environment.
+void SetFloatEnvironment(std::uint16_t controlWord, FloatFlags status);
+
+// Clears the status flags and loads StandardControlWord.
+void ResetFloatingPoint();
+
+// The operations of Extended.h under the environment: their conditions join the status flags;
+// an unmasked condition resets the environment and throws its EMathError, and nothing is returned.
+Extended Widen(double value);
+Extended Add(Extended a, Extended b);
+Extended Subtract(Extended a, Extended b);
+Extended Multiply(Extended a, Extended b);
+Extended Divide(Extended a, Extended b);
+Extended RoundToInteger(Extended a);
+
+// Narrows to the double that `value` rounds to. Throws EOverflow when |value| >= 2^1024 - 2^970;
+// a value below the normal double range becomes a subnormal or zero, silently.
+double DoubleFromExtended(Extended value);
+
+// Scope in which every condition is masked: saves the environment and clears the flags on entry,
+// clears the flags and restores the saved control word on every exit.
+class TMaskedFloatScope {
+public:
+    TMaskedFloatScope();
+    ~TMaskedFloatScope();
+    TMaskedFloatScope(const TMaskedFloatScope&) = delete;
+    TMaskedFloatScope& operator=(const TMaskedFloatScope&) = delete;
+
+private:
+    std::uint16_t SavedControlWord;
+};

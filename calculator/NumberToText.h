@@ -1,0 +1,27 @@
+#pragma once
+
+#include "calculator/Errors.h"
+#include "calculator/Extended.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// A value as 0.d1d2…dn × 10^Exponent.
+struct DecimalForm {
+    static constexpr std::int16_t InfinityExponent = 32767;
+    static constexpr std::int16_t NaNExponent = -32768;
+
+    std::int16_t Exponent = 0;  // 0 for zero; the two markers above for the non-finite
+    bool Negative = false;      // clear for zeros and not-a-numbers
+    char Digits[19] = {};       // at most 15 used, zero-terminated, no leading or trailing "0"
+};
+
+// Decomposes a widened double into at most 15 significant digits, under the current environment.
+DecimalForm MakeDecimalForm(Extended value);
+
+// Lays `form` out in the general format of precision 15 into `out`, which holds 64 bytes;
+// returns the number of bytes written (at most 22).
+std::size_t FormatGeneral(const DecimalForm& form, char separator, char* out);
+
+// The display text of a double. Throws EInvalidOp for a signalling not-a-number only.
+AnsiString NumberToDisplayText(double value);

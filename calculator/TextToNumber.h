@@ -1,0 +1,23 @@
+#pragma once
+
+#include "calculator/Errors.h"
+#include "calculator/Extended.h"
+
+#include <string_view>
+
+// The process's decimal separator: one byte, "." until read.
+char DecimalSeparator();
+// The one setter of the separator.
+void SetDecimalSeparator(char separator);
+// Reads the separator from LC_NUMERIC as the process has set it; "." when it is not one byte.
+void ReadDecimalSeparator();
+
+// Reads `text` (all its bytes, a zero byte included) as a number in one pass, every condition
+// masked. Returns false for a rejected text or one whose digits or scaling overflow the extended
+// format; otherwise stores the value in `value`. Throws nothing, allocates nothing, and leaves
+// the floating-point environment's control word as it found it, its flags clear.
+bool ScanNumberText(std::string_view text, Extended& value);
+
+// The double the field text denotes. Throws EConvertError for a rejected text and EOverflow for
+// a value at or beyond the double range's rounding bound.
+double DisplayTextToNumber(const AnsiString& text);
