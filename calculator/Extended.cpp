@@ -1,0 +1,395 @@
+#include "calculator/Extended.h"
+
+#include <bit>
+#include <cassert>
+#include <utility>
+
+namespace {
+
+using U128 = unsigned __int128;
+
+constexpr int ExponentBias = 16383;
+constexpr int InfinityExponent = 0x7FFF;
+constexpr std::uint64_t IntegerBit = 0x8000000000000000;
+constexpr std::uint64_t QuietBit = 0x4000000000000000;
+// The result of an invalid operation between numbers: the negative quiet "indefinite".
+constexpr Extended DefaultNaN{0xC000000000000000, 0xFFFF};
+
+bool SignOf(Extended a) { return (a.SignExponent >> 15) != 0; }
+int BiasedExponentOf(Extended a) { return a.SignExponent & 0x7FFF; }
+
+Extended Pack(bool sign, int biasedExponent, std::uint64_t significand)
+{
+    return {significand, static_cast<std::uint16_t>((sign ? 0x8000 : 0) | biasedExponent)};
+}
+
+Extended Infinity(bool sign) { return Pack(sign, InfinityExponent, IntegerBit); }
+Extended Zero(bool sign) { return Pack(sign, 0, 0); }
+
+bool IsInfinity(Extended a) { return BiasedExponentOf(a) == InfinityExponent && (a.Significand << 1) == 0; }
+bool IsSignalling(Extended a) { return ExtendedIsNaN(a) && (a.Significand & QuietBit) == 0; }
+bool IsDenormal(Extended a) { return BiasedExponentOf(a) == 0 && a.Significand != 0; }
+
+std::uint64_t High(U128 value) { return static_cast<std::uint64_t>(value >> 64); }
+std::uint64_t Low(U128 value) { return static_cast<std::uint64_t>(value); }
+
+// value >> distance, with every bit shifted out ORed into the lowest bit.
+U128 ShiftRightJam(U128 value, int distance)
+{
+    assert(distance >= 0);
+    if (distance == 0)
+        return value;
+    if (distance >= 128)
+        return value != 0 ? 1 : 0;
+    return (value >> distance) | ((value << (128 - distance)) != 0 ? 1 : 0);
+}
+
+// A finite non-zero value as Significand × 2^(Exponent − 63), Significand with bit 63 set.
+struct Unpacked {
+    bool Sign;
+    int Exponent;
+    std::uint64_t Significand;
+};
+
+Unpacked Unpack(Extended a)
+{
+    assert(a.Significand != 0 && BiasedExponentOf(a) != InfinityExponent);
+    // A denormal has the scale of the smallest normal, with leading zeros.
+    const int biased = BiasedExponentOf(a) == 0 ? 1 : BiasedExponentOf(a);
+    const int shift = std::countl_zero(a.Significand);
+    return {SignOf(a), biased - ExponentBias - shift, a.Significand << shift};
+}
+
+bool RoundsUp(std::uint64_t kept, U128 rest, U128 half)
+{
+    return rest > half || (rest == half && (kept & 1) != 0);
+}
+
+// Rounds m × 2^(exponent − 127), m with bit 127 set, to a 64-bit significand, nearest-even.
+// Tininess is judged after rounding with an unbounded exponent, as the x87 unit judges it.
+Extended RoundPackSig64(bool sign, int exponent, U128 m, FloatFlags& flags)
+{
+    assert(High(m) & IntegerBit);
+    constexpr U128 half = U128{1} << 63;
+    int biased = exponent + ExponentBias;
+    if (biased >= 1) {
+        std::uint64_t significand = High(m);
+        const std::uint64_t rest = Low(m);
+        if (rest != 0)
+            flags.Raise(FloatCondition::Inexact);
+        if (RoundsUp(significand, rest, half) && ++significand == 0) {
+            significand = IntegerBit;
+            ++biased;
+        }
+        if (biased >= InfinityExponent) {
+            flags.Raise(FloatCondition::Overflow);
+            flags.Raise(FloatCondition::Inexact);
+            return Infinity(sign);
+        }
+        return Pack(sign, biased, significand);
+    }
+    // Below the normal range: the significand loses 1 − biased bits to the fixed scale.
+    const bool tiny = biased < 0 || High(m) != ~std::uint64_t{0} || !RoundsUp(High(m), Low(m), half);
+    const U128 shifted = ShiftRightJam(m, 1 - biased);
+    std::uint64_t significand = High(shifted);
+    const std::uint64_t rest = Low(shifted);
+    if (RoundsUp(significand, rest, half))
+        ++significand;  // may reach bit 63: the smallest normal
+    if (rest != 0) {
+        flags.Raise(FloatCondition::Inexact);
+        if (tiny)
+            flags.Raise(FloatCondition::Underflow);
+    }
+    return Pack(sign, (significand & IntegerBit) != 0 ? 1 : 0, significand);
+}
+
+// The not-a-number result of an operation with a not-a-number operand: a signalling one raises
+// InvalidOperation; a quiet one wins over a signalling one, else the larger significand, then
+// the positive one. The result is quiet.
+Extended PropagateNaN(Extended a, Extended b, FloatFlags& flags)
+{
+    const bool aNaN = ExtendedIsNaN(a);
+    const bool bNaN = ExtendedIsNaN(b);
+    const bool aSignalling = IsSignalling(a);
+    const bool bSignalling = IsSignalling(b);
+    if (aSignalling || bSignalling)
+        flags.Raise(FloatCondition::InvalidOperation);
+    Extended pick = aNaN ? a : b;
+    if (aNaN && bNaN) {
+        if (aSignalling != bSignalling)
+            pick = aSignalling ? b : a;
+        else if (a.Significand != b.Significand)
+            pick = a.Significand > b.Significand ? a : b;
+        else
+            pick = SignOf(a) ? b : a;
+    }
+    pick.Significand |= QuietBit;
+    return pick;
+}
+
+Extended Invalid(FloatFlags& flags)
+{
+    flags.Raise(FloatCondition::InvalidOperation);
+    return DefaultNaN;
+}
+
+void NoteDenormals(Extended a, Extended b, FloatFlags& flags)
+{
+    if (IsDenormal(a) || IsDenormal(b))
+        flags.Raise(FloatCondition::DenormalOperand);
+}
+
+// a + b, with b's sign flipped when `negateB`.
+Extended AddSigned(Extended a, Extended b, bool negateB, FloatFlags& flags)
+{
+    if (ExtendedIsNaN(a) || ExtendedIsNaN(b))
+        return PropagateNaN(a, b, flags);
+    const bool signA = SignOf(a);
+    const bool signB = SignOf(b) != negateB;
+    if (IsInfinity(a)) {
+        if (IsInfinity(b) && signA != signB)
+            return Invalid(flags);
+        return a;
+    }
+    if (IsInfinity(b))
+        return Infinity(signB);
+    NoteDenormals(a, b, flags);
+    if (ExtendedIsZero(a) && ExtendedIsZero(b))
+        return Zero(signA && signB);
+    if (ExtendedIsZero(b))
+        return a;
+    if (ExtendedIsZero(a))
+        return Pack(signB, BiasedExponentOf(b), b.Significand);
+
+    Unpacked x = Unpack(a);
+    Unpacked y = Unpack(b);
+    y.Sign = signB;
+    if (x.Exponent < y.Exponent || (x.Exponent == y.Exponent && x.Significand < y.Significand))
+        std::swap(x, y);
+    // Bit 126 is the larger operand's leading bit; bit 127 takes the carry of a sum.
+    const U128 larger = U128{x.Significand} << 63;
+    const U128 smaller = ShiftRightJam(U128{y.Significand} << 63, x.Exponent - y.Exponent);
+    const U128 m = x.Sign == y.Sign ? larger + smaller : larger - smaller;
+    if (m == 0)
+        return Zero(false);
+    const int shift = High(m) != 0 ? std::countl_zero(High(m)) : 64 + std::countl_zero(Low(m));
+    return RoundPackSig64(x.Sign, x.Exponent + 1 - shift, m << shift, flags);
+}
+
+}  // namespace
+
+bool ExtendedIsNaN(Extended a) { return BiasedExponentOf(a) == InfinityExponent && (a.Significand << 1) != 0; }
+bool ExtendedIsZero(Extended a) { return a.Significand == 0 && BiasedExponentOf(a) != InfinityExponent; }
+Extended ExtendedNegate(Extended a) { return {a.Significand, static_cast<std::uint16_t>(a.SignExponent ^ 0x8000)}; }
+
+Extended ExtendedFromDouble(double value, FloatFlags& flags)
+{
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const bool sign = (bits >> 63) != 0;
+    const int exponent = static_cast<int>((bits >> 52) & 0x7FF);
+    const std::uint64_t fraction = bits & 0xFFFFFFFFFFFFF;
+    if (exponent == 0x7FF) {
+        if (fraction == 0)
+            return Infinity(sign);
+        Extended nan = Pack(sign, InfinityExponent, IntegerBit | (fraction << 11));
+        if (IsSignalling(nan)) {
+            flags.Raise(FloatCondition::InvalidOperation);
+            nan.Significand |= QuietBit;
+        }
+        return nan;
+    }
+    if (exponent == 0) {
+        if (fraction == 0)
+            return Zero(sign);
+        flags.Raise(FloatCondition::DenormalOperand);
+        // fraction × 2^-1074, normalised: 2^-1074 = 2^(−1011 − 63).
+        const int shift = std::countl_zero(fraction);
+        return Pack(sign, -1011 - shift + ExponentBias, fraction << shift);
+    }
+    return Pack(sign, exponent - 1023 + ExponentBias, IntegerBit | (fraction << 11));
+}
+
+Extended ExtendedFromUint64(std::uint64_t value)
+{
+    if (value == 0)
+        return Zero(false);
+    const int shift = std::countl_zero(value);
+    return Pack(false, 63 - shift + ExponentBias, value << shift);
+}
+
+Extended ExtendedAdd(Extended a, Extended b, FloatFlags& flags) { return AddSigned(a, b, false, flags); }
+Extended ExtendedSubtract(Extended a, Extended b, FloatFlags& flags) { return AddSigned(a, b, true, flags); }
+
+Extended ExtendedMultiply(Extended a, Extended b, FloatFlags& flags)
+{
+    if (ExtendedIsNaN(a) || ExtendedIsNaN(b))
+        return PropagateNaN(a, b, flags);
+    const bool sign = SignOf(a) != SignOf(b);
+    if (IsInfinity(a) || IsInfinity(b)) {
+        if (ExtendedIsZero(a) || ExtendedIsZero(b))
+            return Invalid(flags);
+        return Infinity(sign);
+    }
+    NoteDenormals(a, b, flags);
+    if (ExtendedIsZero(a) || ExtendedIsZero(b))
+        return Zero(sign);
+    const Unpacked x = Unpack(a);
+    const Unpacked y = Unpack(b);
+    // The product of two significands in [2^63, 2^64) lies in [2^126, 2^128).
+    U128 m = U128{x.Significand} * y.Significand;
+    int exponent = x.Exponent + y.Exponent + 1;
+    if ((High(m) & IntegerBit) == 0) {
+        m <<= 1;
+        --exponent;
+    }
+    return RoundPackSig64(sign, exponent, m, flags);
+}
+
+Extended ExtendedDivide(Extended a, Extended b, FloatFlags& flags)
+{
+    if (ExtendedIsNaN(a) || ExtendedIsNaN(b))
+        return PropagateNaN(a, b, flags);
+    const bool sign = SignOf(a) != SignOf(b);
+    if (IsInfinity(a)) {
+        if (IsInfinity(b))
+            return Invalid(flags);
+        return Infinity(sign);
+    }
+    if (IsInfinity(b))
+        return Zero(sign);
+    NoteDenormals(a, b, flags);
+    if (ExtendedIsZero(b)) {
+        if (ExtendedIsZero(a))
+            return Invalid(flags);
+        flags.Raise(FloatCondition::ZeroDivide);
+        return Infinity(sign);
+    }
+    if (ExtendedIsZero(a))
+        return Zero(sign);
+    const Unpacked x = Unpack(a);
+    const Unpacked y = Unpack(b);
+    // Long division in two 64-bit steps: quotient ≈ x / y × 2^128, remainder kept as sticky.
+    const U128 dividend = U128{x.Significand} << 64;
+    const U128 high = dividend / y.Significand;
+    const U128 remainder = dividend % y.Significand;
+    const U128 lowDividend = remainder << 64;
+    const std::uint64_t low = Low(lowDividend / y.Significand);
+    const bool sticky = lowDividend % y.Significand != 0;
+    U128 m;
+    int exponent = x.Exponent - y.Exponent;
+    if (High(high) != 0) {  // x ≥ y: a 65-bit first step
+        m = (high << 63) | (low >> 1) | ((low & 1) != 0 || sticky ? 1 : 0);
+    } else {
+        m = (high << 64) | low | (sticky ? 1 : 0);
+        --exponent;
+    }
+    return RoundPackSig64(sign, exponent, m, flags);
+}
+
+Extended ExtendedRoundToInteger(Extended a, FloatFlags& flags)
+{
+    if (ExtendedIsNaN(a))
+        return PropagateNaN(a, a, flags);
+    if (IsInfinity(a) || ExtendedIsZero(a))
+        return a;
+    if (IsDenormal(a))
+        flags.Raise(FloatCondition::DenormalOperand);
+    const Unpacked x = Unpack(a);
+    if (x.Exponent >= 63)
+        return a;
+    if (x.Exponent < -1) {
+        flags.Raise(FloatCondition::Inexact);
+        return Zero(x.Sign);
+    }
+    // Integer part in the high word, fraction in the low word.
+    const U128 fixed = (U128{x.Significand} << 64) >> (63 - x.Exponent);
+    const std::uint64_t integer = High(fixed);
+    const std::uint64_t rest = Low(fixed);
+    if (rest == 0)
+        return a;
+    flags.Raise(FloatCondition::Inexact);
+    const std::uint64_t rounded = integer + (RoundsUp(integer, rest, U128{1} << 63) ? 1 : 0);
+    if (rounded == 0)
+        return Zero(x.Sign);
+    const int shift = std::countl_zero(rounded);
+    return Pack(x.Sign, 63 - shift + ExponentBias, rounded << shift);
+}
+
+double ExtendedToDoubleSig53(Extended a, FloatFlags& flags)
+{
+    const std::uint64_t sign = SignOf(a) ? std::uint64_t{1} << 63 : 0;
+    if (ExtendedIsNaN(a)) {
+        if (IsSignalling(a))
+            flags.Raise(FloatCondition::InvalidOperation);
+        return std::bit_cast<double>(sign | 0x7FF8000000000000 | ((a.Significand >> 11) & 0xFFFFFFFFFFFFF));
+    }
+    if (IsInfinity(a))
+        return std::bit_cast<double>(sign | 0x7FF0000000000000);
+    if (ExtendedIsZero(a))
+        return std::bit_cast<double>(sign);
+    const Unpacked x = Unpack(a);
+    const int biased = x.Exponent + 1023;
+    // 53 of the 64 significand bits are kept; the rest are rounded off.
+    constexpr std::uint64_t half = 0x400;
+    if (biased >= 1) {
+        std::uint64_t kept = x.Significand >> 11;
+        const std::uint64_t rest = x.Significand & 0x7FF;
+        int exponent = biased;
+        if (rest != 0)
+            flags.Raise(FloatCondition::Inexact);
+        if (RoundsUp(kept, rest, half) && ++kept == (std::uint64_t{1} << 53)) {
+            kept >>= 1;
+            ++exponent;
+        }
+        if (exponent >= 0x7FF) {
+            flags.Raise(FloatCondition::Overflow);
+            flags.Raise(FloatCondition::Inexact);
+            return std::bit_cast<double>(sign | 0x7FF0000000000000);
+        }
+        return std::bit_cast<double>(sign | (std::uint64_t(exponent) << 52) | (kept & 0xFFFFFFFFFFFFF));
+    }
+    // Subnormal: a multiple of 2^-1074, which is the fixed point 75 bits below the top of m.
+    const bool tiny = biased < 0 || x.Significand < 0xFFFFFFFFFFFFFC00 ||
+                      !RoundsUp(x.Significand >> 11, x.Significand & 0x7FF, half);
+    const U128 m = ShiftRightJam(U128{x.Significand} << 64, 1 - biased);
+    const U128 restMask = (U128{1} << 75) - 1;
+    std::uint64_t kept = static_cast<std::uint64_t>(m >> 75);
+    const U128 rest = m & restMask;
+    if (RoundsUp(kept, rest, U128{1} << 74))
+        ++kept;  // reaching 2^52 makes the smallest normal, whose bits follow on directly
+    if (rest != 0) {
+        flags.Raise(FloatCondition::Inexact);
+        if (tiny)
+            flags.Raise(FloatCondition::Underflow);
+    }
+    return std::bit_cast<double>(sign | kept);
+}
+
+int ExtendedCompare(Extended a, Extended b)
+{
+    assert(!ExtendedIsNaN(a) && !ExtendedIsNaN(b));
+    if (ExtendedIsZero(a) && ExtendedIsZero(b))
+        return 0;
+    const bool signA = SignOf(a) && !ExtendedIsZero(a);
+    const bool signB = SignOf(b) && !ExtendedIsZero(b);
+    if (signA != signB)
+        return signA ? -1 : 1;
+    // Same sign: magnitudes order as (biased exponent, significand).
+    const auto magnitude = [](Extended x) { return (U128(BiasedExponentOf(x)) << 64) | x.Significand; };
+    const U128 ma = magnitude(a);
+    const U128 mb = magnitude(b);
+    if (ma == mb)
+        return 0;
+    return (ma < mb) != signA ? -1 : 1;
+}
+
+int ExtendedBinaryExponent(Extended a) { return Unpack(a).Exponent; }
+
+std::uint64_t ExtendedToUint64(Extended integral)
+{
+    if (ExtendedIsZero(integral))
+        return 0;
+    const Unpacked x = Unpack(integral);
+    assert(!x.Sign && x.Exponent >= 0 && x.Exponent <= 63);
+    return x.Significand >> (63 - x.Exponent);
+}
