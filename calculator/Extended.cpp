@@ -144,6 +144,7 @@ Extended AddSigned(Extended a, Extended b, bool negateB, FloatFlags& flags)
 {
     if (ExtendedIsNaN(a) || ExtendedIsNaN(b))
         return PropagateNaN(a, b, flags);
+    NoteDenormals(a, b, flags);
     const bool signA = SignOf(a);
     const bool signB = SignOf(b) != negateB;
     if (IsInfinity(a)) {
@@ -153,7 +154,6 @@ Extended AddSigned(Extended a, Extended b, bool negateB, FloatFlags& flags)
     }
     if (IsInfinity(b))
         return Infinity(signB);
-    NoteDenormals(a, b, flags);
     if (ExtendedIsZero(a) && ExtendedIsZero(b))
         return Zero(signA && signB);
     if (ExtendedIsZero(b))
@@ -224,13 +224,13 @@ Extended ExtendedMultiply(Extended a, Extended b, FloatFlags& flags)
 {
     if (ExtendedIsNaN(a) || ExtendedIsNaN(b))
         return PropagateNaN(a, b, flags);
+    NoteDenormals(a, b, flags);
     const bool sign = SignOf(a) != SignOf(b);
     if (IsInfinity(a) || IsInfinity(b)) {
         if (ExtendedIsZero(a) || ExtendedIsZero(b))
             return Invalid(flags);
         return Infinity(sign);
     }
-    NoteDenormals(a, b, flags);
     if (ExtendedIsZero(a) || ExtendedIsZero(b))
         return Zero(sign);
     const Unpacked x = Unpack(a);
@@ -250,21 +250,20 @@ Extended ExtendedDivide(Extended a, Extended b, FloatFlags& flags)
     if (ExtendedIsNaN(a) || ExtendedIsNaN(b))
         return PropagateNaN(a, b, flags);
     const bool sign = SignOf(a) != SignOf(b);
-    if (IsInfinity(a)) {
-        if (IsInfinity(b))
-            return Invalid(flags);
-        return Infinity(sign);
-    }
-    if (IsInfinity(b))
-        return Zero(sign);
-    NoteDenormals(a, b, flags);
-    if (ExtendedIsZero(b)) {
+    // A zero divisor is judged before a denormal dividend is noted.
+    if (ExtendedIsZero(b) && !IsInfinity(a)) {
         if (ExtendedIsZero(a))
             return Invalid(flags);
         flags.Raise(FloatCondition::ZeroDivide);
         return Infinity(sign);
     }
-    if (ExtendedIsZero(a))
+    NoteDenormals(a, b, flags);
+    if (IsInfinity(a)) {
+        if (IsInfinity(b))
+            return Invalid(flags);
+        return Infinity(sign);
+    }
+    if (IsInfinity(b) || ExtendedIsZero(a))
         return Zero(sign);
     const Unpacked x = Unpack(a);
     const Unpacked y = Unpack(b);

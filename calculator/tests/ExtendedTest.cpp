@@ -1,1 +1,396 @@
+#include "calculator/Extended.h"
+
+#include "calculator/tests/TestSupport.h"
+
 #include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstring>
+#include <random>
+
+namespace {
+
+constexpr Extended One{0x8000000000000000, 0x3FFF};
+
+// ---- The oracle: the x87 unit, where long double is the 64-bit-significand format. ----
+
+#if defined(__x86_64__) && LDBL_MANT_DIG == 64 && (defined(__GNUC__) || defined(__clang__))
+constexpr bool HaveOracle = true;
+
+long double ToNative(Extended value)
+{
+    long double native = 0;
+    std::memcpy(&native, &value.Significand, 8);
+    std::memcpy(reinterpret_cast<char*>(&native) + 8, &value.SignExponent, 2);
+    return native;
+}
+
+Extended FromNative(long double native)
+{
+    Extended value;
+    std::memcpy(&value.Significand, &native, 8);
+    std::memcpy(&value.SignExponent, reinterpret_cast<const char*>(&native) + 8, 2);
+    return value;
+}
+
+void ClearNativeFlags() { asm volatile("fnclex" ::: "memory"); }
+
+FloatFlags NativeFlags()
+{
+    std::uint16_t status = 0;
+    asm volatile("fnstsw %0" : "=am"(status)::"memory");
+    return {static_cast<std::uint8_t>(status & 0x3F)};
+}
+
+// Each runs one x87 instruction under the process's default control word (all masked,
+// 64-bit precision, to nearest) and returns its result and flags.
+struct NativeResult {
+    Extended Value;
+    FloatFlags Flags;
+};
+
+template <typename Operation>
+NativeResult Native(Operation operation)
+{
+    ClearNativeFlags();
+    volatile long double result = operation();
+    return {FromNative(result), NativeFlags()};
+}
+#else
+constexpr bool HaveOracle = false;
+#endif
+
+// ---- Operand generators: a fixed seed, and shapes that break emulations. ----
+
+class TOperands {
+public:
+    explicit TOperands(std::uint64_t seed) : Random(seed) {}
+
+    std::uint64_t Bits() { return Random(); }
+    unsigned Below(unsigned n) { return static_cast<unsigned>(Random() % n); }
+
+    // A double of any bit pattern, subnormals, powers of ten, or one near the top of the range.
+    double AnyDouble()
+    {
+        switch (Below(8)) {
+        case 0:
+            return std::bit_cast<double>(Bits() & 0x800FFFFFFFFFFFFF);  // subnormal or zero
+        case 1:
+            return PowerOfTen();
+        case 2:
+            return std::bit_cast<double>((Bits() & 0x800FFFFFFFFFFFFF) | 0x7FE0000000000000);  // top binade
+        case 3:
+            return std::bit_cast<double>(Bits() & 0xFFF0000000000FFF);  // few significant bits
+        default:
+            return std::bit_cast<double>(Bits());
+        }
+    }
+
+    double PowerOfTen()
+    {
+        static const double powers[] = {1e-320, 1e-300, 1e-200, 1e-100, 1e-22, 1e-5, 0.1, 1, 10, 1e5,
+                                        1e15, 1e17, 1e22, 1e23, 1e100, 1e200, 1e300, 1e308};
+        const double p = powers[Below(std::size(powers))];
+        return Below(2) != 0 ? -p : p;
+    }
+
+    // A double whose exponent puts a product with `other` near 2^1024.
+    double NearOverflowPartner(double other)
+    {
+        const int exponent = 1023 - ((static_cast<int>((std::bit_cast<std::uint64_t>(other) >> 52) & 0x7FF)) - 1023);
+        const int biased = std::clamp(exponent + static_cast<int>(Below(3)) - 1, 1, 2046);
+        return std::bit_cast<double>((Bits() & 0x800FFFFFFFFFFFFF) | (std::uint64_t(biased) << 52));
+    }
+
+    // Any canonical extended value: every exponent, denormals, infinities, not-a-numbers.
+    Extended AnyExtended()
+    {
+        Extended value{Bits(), static_cast<std::uint16_t>(Bits())};
+        const int exponent = value.SignExponent & 0x7FFF;
+        switch (Below(4)) {
+        case 0:  // denormal or zero
+            value.SignExponent &= 0x8000;
+            value.Significand &= 0x7FFFFFFFFFFFFFFF;
+            if (Below(2) != 0)
+                value.Significand >>= Below(64);
+            return value;
+        case 1:  // near the ends of the range
+            value.SignExponent = static_cast<std::uint16_t>((value.SignExponent & 0x8000) |
+                                                            (Below(2) != 0 ? 1 + Below(70) : 0x7FFE - Below(70)));
+            break;
+        case 2:  // infinity or not-a-number
+            value.SignExponent |= 0x7FFF;
+            if (Below(2) != 0)
+                value.Significand = 0;
+            break;
+        default:
+            if (exponent == 0)
+                value.SignExponent |= 1;
+        }
+        value.Significand |= 0x8000000000000000;
+        return value;
+    }
+
+private:
+    std::mt19937_64 Random;
+};
+
+constexpr int OracleCases = 1'000'000;
+
+#if defined(__x86_64__) && LDBL_MANT_DIG == 64 && (defined(__GNUC__) || defined(__clang__))
+
+struct TBinaryOperation {
+    const char* Name;
+    Extended (*Software)(Extended, Extended, FloatFlags&);
+    long double (*Hardware)(long double, long double);
+};
+
+const TBinaryOperation BinaryOperations[] = {
+    {"add", ExtendedAdd, [](long double a, long double b) { return a + b; }},
+    {"subtract", ExtendedSubtract, [](long double a, long double b) { return a - b; }},
+    {"multiply", ExtendedMultiply, [](long double a, long double b) { return a * b; }},
+    {"divide", ExtendedDivide, [](long double a, long double b) { return a / b; }},
+};
+
+::testing::AssertionResult MatchesHardware(const TBinaryOperation& operation, Extended a, Extended b)
+{
+    FloatFlags flags;
+    const Extended software = operation.Software(a, b, flags);
+    volatile long double x = ToNative(a);
+    volatile long double y = ToNative(b);
+    const NativeResult hardware = Native([&] { return operation.Hardware(x, y); });
+    if (software == hardware.Value && flags == hardware.Flags)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << operation.Name << " " << Describe(a) << ", " << Describe(b) << ": software " << Describe(software)
+           << " flags " << int(flags.Bits) << ", hardware " << Describe(hardware.Value) << " flags "
+           << int(hardware.Flags.Bits);
+}
+
+// Operand pairs whose 64-bit sum or product lands on a double tie or one unit beside it.
+std::pair<double, double> TiePair(TOperands& operands, bool forProduct)
+{
+    if (forProduct) {
+        // Odd factors whose product has 54 significant bits: exactly halfway between doubles.
+        const std::uint64_t m1 = (operands.Bits() >> 37) | 1;  // 27 bits
+        const std::uint64_t m2 = (operands.Bits() >> 36) | (std::uint64_t{1} << 27) | 1;
+        return {std::ldexp(double(m1), int(operands.Below(200)) - 100), std::ldexp(double(m2), -int(operands.Below(200)))};
+    }
+    // a is a double; a + b sits at a's half unit, plus or minus 2^-63 of a's scale.
+    const double a = std::bit_cast<double>((operands.Bits() & 0x800FFFFFFFFFFFFF) |
+                                           (std::uint64_t(900 + operands.Below(200)) << 52));
+    const int exponent = std::ilogb(a);
+    const int beside = static_cast<int>(operands.Below(3)) - 1;
+    const double half = std::ldexp(1.0, exponent - 53);
+    const double b = half + beside * std::ldexp(1.0, exponent - 63 - int(operands.Below(2)));
+    return {a, std::signbit(a) ? -b : b};
+}
+
+class ExtendedOracle : public ::testing::TestWithParam<TBinaryOperation> {
+protected:
+    void SetUp() override
+    {
+        if (!HaveOracle)
+            GTEST_SKIP() << "long double is not the 64-bit-significand format here";
+    }
+};
+
+TEST_P(ExtendedOracle, MatchesHardwareOnWidenedDoubles)
+{
+    const TBinaryOperation& operation = GetParam();
+    TOperands operands(0x5EED0001);
+    int failures = 0;
+    for (int i = 0; i < OracleCases && failures < 10; ++i) {
+        double a;
+        double b;
+        switch (operands.Below(4)) {
+        case 0:
+            std::tie(a, b) = TiePair(operands, operation.Software == ExtendedMultiply);
+            break;
+        case 1:
+            a = operands.AnyDouble();
+            b = operands.NearOverflowPartner(a);
+            if (operation.Software == ExtendedDivide)
+                b = 1.0 / b;
+            break;
+        default:
+            a = operands.AnyDouble();
+            b = operands.AnyDouble();
+        }
+        FloatFlags ignored;
+        const auto result = MatchesHardware(operation, ExtendedFromDouble(a, ignored), ExtendedFromDouble(b, ignored));
+        if (!result) {
+            ADD_FAILURE() << result.message();
+            ++failures;
+        }
+    }
+}
+
+TEST_P(ExtendedOracle, MatchesHardwareOnAnyExtended)
+{
+    const TBinaryOperation& operation = GetParam();
+    TOperands operands(0x5EED0002);
+    int failures = 0;
+    for (int i = 0; i < OracleCases && failures < 10; ++i) {
+        const auto result = MatchesHardware(operation, operands.AnyExtended(), operands.AnyExtended());
+        if (!result) {
+            ADD_FAILURE() << result.message();
+            ++failures;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, ExtendedOracle, ::testing::ValuesIn(BinaryOperations),
+                         [](const auto& parameter) { return std::string(parameter.param.Name); });
+
+TEST(ExtendedFromDouble, MatchesHardware)
+{
+    TOperands operands(0x5EED0003);
+    int failures = 0;
+    for (int i = 0; i < OracleCases && failures < 10; ++i) {
+        volatile double value = operands.AnyDouble();
+        FloatFlags flags;
+        const Extended software = ExtendedFromDouble(value, flags);
+        const NativeResult hardware = Native([&] { return static_cast<long double>(value); });
+        if (software != hardware.Value || flags != hardware.Flags) {
+            ADD_FAILURE() << Describe(value) << ": software " << Describe(software) << " flags " << int(flags.Bits)
+                          << ", hardware " << Describe(hardware.Value) << " flags " << int(hardware.Flags.Bits);
+            ++failures;
+        }
+    }
+}
+
+// Extended values across and around the double range: subnormal results, the overflow bound.
+Extended NearDoubleRange(TOperands& operands)
+{
+    if (operands.Below(4) == 0)
+        return operands.AnyExtended();
+    static const int exponents[] = {-1075, -1074, -1060, -1023, -1022, -1021, 0, 1022, 1023, 1024};
+    const int exponent = exponents[operands.Below(std::size(exponents))] + int(operands.Below(3)) - 1;
+    std::uint64_t significand = operands.Bits() | 0x8000000000000000;
+    if (operands.Below(2) != 0)  // at, or one unit beside, a half unit of the double
+        significand = (significand & ~std::uint64_t{0x7FF}) | (operands.Below(3) == 0 ? 0x400 : operands.Below(2) != 0 ? 0x401 : 0x3FF);
+    if (operands.Below(4) == 0)
+        significand = 0xFFFFFFFFFFFFF800 | (operands.Bits() & 0x7FF);
+    return Extended{significand, static_cast<std::uint16_t>((operands.Below(2) << 15) | static_cast<unsigned>(exponent + 16383))};
+}
+
+TEST(ExtendedToDoubleSig53, MatchesHardware)
+{
+    TOperands operands(0x5EED0004);
+    int failures = 0;
+    for (int i = 0; i < OracleCases && failures < 10; ++i) {
+        const Extended value = NearDoubleRange(operands);
+        FloatFlags flags;
+        const double software = ExtendedToDoubleSig53(value, flags);
+        volatile long double native = ToNative(value);
+        ClearNativeFlags();
+        volatile double hardware = static_cast<double>(native);
+        const FloatFlags hardwareFlags = NativeFlags();
+        if (std::bit_cast<std::uint64_t>(software) != std::bit_cast<std::uint64_t>(double(hardware)) ||
+            flags != hardwareFlags) {
+            ADD_FAILURE() << Describe(value) << ": software " << Describe(software) << " flags " << int(flags.Bits)
+                          << ", hardware " << Describe(double(hardware)) << " flags " << int(hardwareFlags.Bits);
+            ++failures;
+        }
+    }
+}
+
+TEST(ExtendedRoundToInteger, MatchesHardware)
+{
+    TOperands operands(0x5EED0005);
+    int failures = 0;
+    for (int i = 0; i < OracleCases && failures < 10; ++i) {
+        Extended value = operands.AnyExtended();
+        if (operands.Below(2) != 0) {  // mostly values with both integer and fraction bits
+            value.SignExponent = static_cast<std::uint16_t>((value.SignExponent & 0x8000) | (16383 - 2 + operands.Below(68)));
+            value.Significand |= 0x8000000000000000;
+        }
+        FloatFlags flags;
+        const Extended software = ExtendedRoundToInteger(value, flags);
+        volatile long double native = ToNative(value);
+        const NativeResult hardware = Native([&] {
+            long double x = native;
+            asm volatile("frndint" : "+t"(x));
+            return x;
+        });
+        if (software != hardware.Value || flags != hardware.Flags) {
+            ADD_FAILURE() << Describe(value) << ": software " << Describe(software) << " flags " << int(flags.Bits)
+                          << ", hardware " << Describe(hardware.Value) << " flags " << int(hardware.Flags.Bits);
+            ++failures;
+        }
+    }
+}
+
+TEST(ExtendedCompare, MatchesHardware)
+{
+    TOperands operands(0x5EED0006);
+    for (int i = 0; i < OracleCases; ++i) {
+        const Extended a = operands.AnyExtended();
+        const Extended b = operands.Below(8) == 0 ? a : operands.AnyExtended();
+        if (ExtendedIsNaN(a) || ExtendedIsNaN(b))
+            continue;
+        const long double x = ToNative(a);
+        const long double y = ToNative(b);
+        const int expected = x < y ? -1 : x > y ? 1 : 0;
+        ASSERT_EQ(expected, ExtendedCompare(a, b)) << Describe(a) << " vs " << Describe(b);
+    }
+}
+#endif
+
+// ---- Named cases: they hold on every platform, oracle or not. ----
+
+TEST(ExtendedArithmetic, RoundsTwiceOnTheWayToDouble)
+{
+    // 1 + 2^-53 (1 + 2^-52) rounds to 1 + 2^-53 in 64 bits, a tie that the narrowing takes to 1.
+    FloatFlags flags;
+    const Extended sum = ExtendedAdd(One, ExtendedFromDouble(0x1.0000000000001p-53, flags), flags);
+    EXPECT_TRUE(SameBits(Extended{0x8000000000000400, 0x3FFF}, sum));
+    EXPECT_TRUE(SameBits(1.0, ExtendedToDoubleSig53(sum, flags)));
+}
+
+TEST(ExtendedToDoubleSig53, OverflowsAtTheRoundingBound)
+{
+    struct Row {
+        const char* Text;
+        Extended Value;
+        double Expected;
+        bool Overflow;
+    };
+    const Row rows[] = {
+        {"largest double", {0xFFFFFFFFFFFFF800, 0x43FE}, 0x1.fffffffffffffp1023, false},
+        {"just below the bound", {0xFFFFFFFFFFFFFBFF, 0x43FE}, 0x1.fffffffffffffp1023, false},
+        {"2^1024 - 2^970", {0xFFFFFFFFFFFFFC00, 0x43FE}, HUGE_VAL, true},
+        {"negative bound", {0xFFFFFFFFFFFFFC00, 0xC3FE}, -HUGE_VAL, true},
+        {"2^1024", {0x8000000000000000, 0x43FF}, HUGE_VAL, true},
+        {"smallest subnormal", {0x8000000000000000, 0x3FFF - 1074}, 0x1p-1074, false},
+        {"half the smallest subnormal: tie to zero", {0x8000000000000000, 0x3FFF - 1075}, 0.0, false},
+        {"just above half the smallest subnormal", {0x8000000000000001, 0x3FFF - 1075}, 0x1p-1074, false},
+        {"negative tiny", {0x8000000000000000, 0xBFFF - 1100}, -0.0, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Text);
+        FloatFlags flags;
+        EXPECT_TRUE(SameBits(row.Expected, ExtendedToDoubleSig53(row.Value, flags)));
+        EXPECT_EQ(row.Overflow, flags.Has(FloatCondition::Overflow));
+    }
+}
+
+TEST(ExtendedArithmetic, SpecialOperandsFollowTheUnit)
+{
+    FloatFlags flags;
+    const Extended zero{};
+    const Extended infinity{0x8000000000000000, 0x7FFF};
+    const Extended indefinite{0xC000000000000000, 0xFFFF};
+    EXPECT_TRUE(SameBits(indefinite, ExtendedDivide(zero, zero, flags)));
+    EXPECT_TRUE(flags.Has(FloatCondition::InvalidOperation));
+    flags = {};
+    EXPECT_TRUE(SameBits(ExtendedNegate(infinity), ExtendedDivide(ExtendedNegate(One), zero, flags)));
+    EXPECT_EQ(FloatFlags{static_cast<std::uint8_t>(FloatCondition::ZeroDivide)}, flags);
+    flags = {};
+    EXPECT_TRUE(SameBits(indefinite, ExtendedSubtract(infinity, infinity, flags)));
+    EXPECT_TRUE(SameBits(zero, ExtendedSubtract(One, One, flags)));
+    EXPECT_TRUE(SameBits(ExtendedNegate(zero), ExtendedAdd(ExtendedNegate(zero), ExtendedNegate(zero), flags)));
+}
+
+}  // namespace
