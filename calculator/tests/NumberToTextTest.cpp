@@ -1,1 +1,129 @@
+#include "calculator/NumberToText.h"
+
+#include "calculator/FloatEnv.h"
+#include "calculator/TextToNumber.h"
+#include "calculator/Texts.h"
+#include "calculator/tests/TestSupport.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace {
+
+class NumberToDisplayTextTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetFloatingPoint();
+        SetDecimalSeparator('.');
+    }
+    void TearDown() override { SetDecimalSeparator('.'); }
+};
+
+struct Row {
+    double Value;
+    const char* Text;
+};
+
+TEST_F(NumberToDisplayTextTest, WritesTheGeneralFormatOfFifteenDigits)
+{
+    const Row rows[] = {
+        {0.0, "0"},
+        {-0.0, "0"},
+        {1, "1"},
+        {-1, "-1"},
+        {0.1, "0.1"},
+        {-2.5, "-2.5"},
+        {1.0 / 3, "0.333333333333333"},
+        {2.0 / 3, "0.666666666666667"},
+        {0.1 + 0.2, "0.3"},
+        {100, "100"},
+        {2.5 * 4, "10"},
+        {123.456, "123.456"},
+        {1e14, "100000000000000"},
+        {123456789012345, "123456789012345"},
+        {999999999999999.5, "1E15"},
+        {1e15, "1E15"},
+        {1234567890123456, "1.23456789012346E15"},
+        {9007199254740992, "9.00719925474099E15"},
+        {1e16, "1E16"},
+        {12345678901234.25, "12345678901234.3"},
+        {-123456789012344.5, "-123456789012345"},
+        {3.960509066019545, "3.96050906601955"},
+        {0.001, "0.001"},
+        {0.0001, "0.0001"},
+        {0.00012345, "0.00012345"},
+        {0.000123456789012345, "0.000123456789012345"},
+        {9.999999999999995e-5, "0.0001"},
+        {9.99999999999999e-5, "9.99999999999999E-5"},
+        {0.00001, "1E-5"},
+        {0.000012345, "1.2345E-5"},
+        {1.5e-7, "1.5E-7"},
+        {-1e-10, "-1E-10"},
+        {1e100, "1E100"},
+        {1.7976931348623157e308, "1.79769313486232E308"},
+        {-1.7976931348623157e308, "-1.79769313486232E308"},
+        {2.2250738585072014e-308, "2.2250738585072E-308"},
+        {1e-320, "9.99988867182683E-321"},
+        {5e-324, "4.94065645841247E-324"},
+        {9.98e-206, "9.98E-206"},
+        {-1.23456789012346e-308, "-1.23456789012346E-308"},
+        {HUGE_VAL, "INF"},
+        {-HUGE_VAL, "-INF"},
+        {std::numeric_limits<double>::quiet_NaN(), "NAN"},
+        {-std::numeric_limits<double>::quiet_NaN(), "NAN"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Text);
+        EXPECT_EQ(row.Text, NumberToDisplayText(row.Value));
+    }
+}
+
+TEST_F(NumberToDisplayTextTest, WritesTheCommaSeparator)
+{
+    SetDecimalSeparator(',');
+    EXPECT_EQ("0,5", NumberToDisplayText(0.5));
+    EXPECT_EQ("-1,5E-7", NumberToDisplayText(-1.5e-7));
+}
+
+TEST_F(NumberToDisplayTextTest, RefusesASignallingNaN)
+{
+    EXPECT_THROW_MSG(NumberToDisplayText(std::numeric_limits<double>::signaling_NaN()), EInvalidOp, InvalidOpMessage);
+    EXPECT_EQ(StandardControlWord, ControlWord());
+}
+
+TEST(MakeDecimalForm, CorrectsAnEstimateOneTooLarge)
+{
+    ResetFloatingPoint();
+    const DecimalForm form = MakeDecimalForm(Widen(9.98e-206));
+    EXPECT_STREQ("998", form.Digits);
+    EXPECT_EQ(-205, form.Exponent);
+    EXPECT_FALSE(form.Negative);
+}
+
+// Over random finite doubles: at most 22 bytes of the allowed characters, and the text reads
+// back to a double whose text is the same, except at the top where the display rounds past
+// the largest double and reading it back overflows.
+TEST_F(NumberToDisplayTextTest, WritesShortTextsThatReadBackToThemselves)
+{
+    std::mt19937_64 random(0x5EED0010);
+    for (int i = 0; i < 200'000; ++i) {
+        double value = std::bit_cast<double>(random());
+        if (!std::isfinite(value))
+            continue;
+        const AnsiString text = NumberToDisplayText(value);
+        SCOPED_TRACE(Describe(value) + " " + text);
+        ASSERT_LE(text.size(), 22u);
+        ASSERT_EQ(std::string::npos, text.find_first_not_of("0123456789-.E"));
+        if (std::fabs(value) >= 1.797693134862315e308) {
+            EXPECT_THROW(DisplayTextToNumber(text), EOverflow);
+            continue;
+        }
+        ASSERT_EQ(text, NumberToDisplayText(DisplayTextToNumber(text)));
+    }
+}
+
+}  // namespace

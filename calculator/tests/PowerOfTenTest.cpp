@@ -1,1 +1,99 @@
+#include "calculator/PowerOfTen.h"
+
+#include "calculator/FloatEnv.h"
+#include "calculator/tests/TestSupport.h"
+
 #include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// 10^n as an exact integer in 32-bit limbs, least significant first.
+std::vector<std::uint32_t> ExactPowerOfTen(int n)
+{
+    std::vector<std::uint32_t> limbs{1};
+    for (int i = 0; i < n; ++i) {
+        std::uint64_t carry = 0;
+        for (auto& limb : limbs) {
+            const std::uint64_t product = std::uint64_t{limb} * 10 + carry;
+            limb = static_cast<std::uint32_t>(product);
+            carry = product >> 32;
+        }
+        if (carry != 0)
+            limbs.push_back(static_cast<std::uint32_t>(carry));
+    }
+    return limbs;
+}
+
+bool Bit(const std::vector<std::uint32_t>& limbs, int index)
+{
+    return index >= 0 && ((limbs[static_cast<std::size_t>(index / 32)] >> (index % 32)) & 1) != 0;
+}
+
+// The extended value nearest to 10^n, ties to even, from the exact integer.
+Extended NearestExtended(int n)
+{
+    const auto limbs = ExactPowerOfTen(n);
+    int top = static_cast<int>(limbs.size()) * 32 - 1;
+    while (!Bit(limbs, top))
+        --top;
+    std::uint64_t significand = 0;
+    for (int i = 0; i < 64; ++i)
+        significand = (significand << 1) | (Bit(limbs, top - i) ? 1 : 0);
+    const bool half = Bit(limbs, top - 64);
+    bool below = false;
+    for (int i = top - 65; i >= 0 && !below; --i)
+        below = Bit(limbs, i);
+    int exponent = top;
+    if (half && (below || (significand & 1) != 0) && ++significand == 0) {
+        significand = 0x8000000000000000;
+        ++exponent;
+    }
+    return {significand, static_cast<std::uint16_t>(exponent + 16383)};
+}
+
+TEST(PowerOfTenTables, HoldTheNearestExtendedValues)
+{
+    for (int i = 0; i < 32; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(SameBits(NearestExtended(i), F1[i]));
+    }
+    for (int j = 1; j < 16; ++j) {
+        SCOPED_TRACE(32 * j);
+        EXPECT_TRUE(SameBits(NearestExtended(32 * j), F2[j]));
+    }
+    for (int m = 1; m < 10; ++m) {
+        SCOPED_TRACE(512 * m);
+        EXPECT_TRUE(SameBits(NearestExtended(512 * m), F3[m]));
+    }
+}
+
+TEST(ScaleByPowerOfTen, UsesOneFactorPerTableInOrder)
+{
+    ResetFloatingPoint();
+    const Extended one = ExtendedFromUint64(1);
+    struct Row {
+        int K;
+        Extended Expected;
+    };
+    // Expected values come from the factors in the order F1, F2, F3.
+    const Row rows[] = {
+        {0, one},
+        {1, F1[1]},
+        {32, Multiply(F1[0], F2[1])},
+        {126, Multiply(F1[30], F2[3])},
+        {4900, Multiply(Multiply(F1[4], F2[9]), F3[9])},
+        {-1, Divide(one, F1[1])},
+        {-330, Divide(Divide(one, F1[10]), F2[10])},
+        {-5119, Divide(Divide(Divide(one, F1[31]), F2[15]), F3[9])},
+        {-5120, Extended{}},
+        {-100000, Extended{}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.K);
+        EXPECT_TRUE(SameBits(row.Expected, ScaleByPowerOfTen(one, row.K)));
+    }
+}
+
+}  // namespace
