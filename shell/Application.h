@@ -1,0 +1,44 @@
+#pragma once
+
+#include "calculator/Errors.h"
+
+#include <QApplication>
+#include <QString>
+
+#include <exception>
+
+// The one application object: loads the floating-point environment and the decimal separator,
+// derives the title from the executable's name, and shows every error in the error box.
+class TApplication : public QApplication {
+    Q_OBJECT
+
+public:
+    TApplication(int& argc, char** argv);
+
+    // The running application object; null when there is none or it is no TApplication.
+    static TApplication* Instance();
+
+    // The executable's file name, cut and lower-cased: the error box's caption.
+    const QString& Title() const { return AppTitle; }
+
+    // The one error handler: resets the floating-point environment, drops EAbort silently and
+    // shows any other error in the error box. Throws nothing.
+    void HandleException(const std::exception& error);
+
+protected:
+    bool event(QEvent* event) override;
+
+    // Shows `text` in the modal error box with the title as caption; returns when it is closed.
+    // Tests record the text here instead of waiting on a dialog.
+    virtual void ShowErrorBox(const QString& text);
+
+private:
+    QString AppTitle;
+};
+
+// The title for an executable at `path`: the file name without its directory, cut at its first
+// ".", lower case from its second character on.
+QString TitleFromExecutablePath(const QString& path);
+
+// The error box's text: `message`, with a "." appended when its last character sorts after ".".
+AnsiString ErrorBoxText(const AnsiString& message);

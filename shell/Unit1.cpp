@@ -1,0 +1,148 @@
+#include "shell/Unit1.h"
+
+#include "shell/Application.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRect>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+// The layout is drawn for this face at a character height of 12 pixels on a 96-dpi screen,
+// where "0" measures 12 pixels.
+constexpr char DesignFontFamily[] = "ＭＳ Ｐゴシック";
+constexpr int DesignFontPixels = 12;
+constexpr int DesignDpi = 96;
+constexpr int DesignTextHeight = 12;
+// The free proportional Japanese Gothic face that stands in for it.
+constexpr char SubstituteFontFamily[] = "IPAPGothic";
+
+// The window's stored position; its outer size is Unit1.ui's.
+constexpr QPoint DesignedPosition(244, 205);
+
+}  // namespace
+
+AnsiString TEditDisplay::Text() const
+{
+    return Edit->text().toStdString();
+}
+
+void TEditDisplay::SetText(const AnsiString& text)
+{
+    Edit->setText(QString::fromStdString(text));
+}
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent)
+{
+    setupUi(this);
+    Display.Edit = Edit1;
+    DesignedOuterSize = size();
+    move(DesignedPosition);
+    UseWindowFont();
+    for (QPushButton* key : {Button1, Button2, Button3, Button4, Button5, Button6})
+        key->installEventFilter(this);
+    // No control is named active, so the focus starts on the first in tab order.
+    Button1->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void TForm1::Button1Click() { Run(&TEngine::Button1Click); }
+void TForm1::Button2Click() { Run(&TEngine::Button2Click); }
+void TForm1::Button3Click() { Run(&TEngine::Button3Click); }
+void TForm1::Button4Click() { Run(&TEngine::Button4Click); }
+void TForm1::Button5Click() { Run(&TEngine::Button5Click); }
+void TForm1::Button6Click() { Run(&TEngine::Button6Click); }
+
+void TForm1::Run(void (TEngine::*action)())
+{
+    // Qt lets no exception cross a slot: the error stops here and the event loop goes on.
+    try {
+        (Calculator.*action)();
+    } catch (const std::exception& error) {
+        TApplication::Instance()->HandleException(error);
+    }
+}
+
+void TForm1::UseWindowFont()
+{
+    // 1. The design face, rendered by its substitute, its height scaled to the screen's dpi.
+    QFont::insertSubstitution(QString::fromUtf8(DesignFontFamily), QString::fromUtf8(SubstituteFontFamily));
+    QFont font(QString::fromUtf8(DesignFontFamily));
+    font.setPixelSize(MulDiv(DesignFontPixels, logicalDpiY(), DesignDpi));
+    setFont(font);
+
+    // 2. When "0" does not measure as designed, every control's edges scale with it.
+    const int measured = QFontMetrics(font, this).size(Qt::TextSingleLine, QStringLiteral("0")).height();
+    if (measured != DesignTextHeight) {
+        for (QWidget* control : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            control->setGeometry(ScaledGeometry(control->geometry(), measured));
+    }
+
+    // 3. The note sizes itself to its text.
+    Label1->adjustSize();
+}
+
+bool TForm1::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowActivate:
+        if (!OuterSizeFitted && isWindow())
+            FitOuterSize();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void TForm1::FitOuterSize()
+{
+    // The stored size includes the frame, which is known only once a window manager has drawn
+    // one; without a frame the client area already has the stored size.
+    const QSize frame = frameGeometry().size() - size();
+    if (frame.isNull())
+        return;
+    OuterSizeFitted = true;
+    resize(DesignedOuterSize - frame);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter presses the focused key only with neither Shift, Ctrl nor Alt held.
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) != 0)
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+int MulDiv(int number, int numerator, int denominator)
+{
+    if (denominator == 0)
+        return -1;
+    const std::int64_t product = std::int64_t{number} * numerator;
+    std::int64_t quotient = product / denominator;
+    const std::int64_t remainder = product % denominator;
+    if (2 * std::llabs(remainder) >= std::llabs(denominator))
+        quotient += (product < 0) == (denominator < 0) ? 1 : -1;
+    if (quotient > INT32_MAX || quotient < -INT32_MAX)
+        return -1;
+    return static_cast<int>(quotient);
+}
+
+QRect ScaledGeometry(const QRect& designed, int measuredHeight)
+{
+    const int left = MulDiv(designed.x(), measuredHeight, DesignTextHeight);
+    const int top = MulDiv(designed.y(), measuredHeight, DesignTextHeight);
+    const int right = MulDiv(designed.x() + designed.width(), measuredHeight, DesignTextHeight);
+    const int bottom = MulDiv(designed.y() + designed.height(), measuredHeight, DesignTextHeight);
+    return QRect(left, top, right - left, bottom - top);
+}

@@ -1,0 +1,60 @@
+#include "shell/tests/TestApplication.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QLabel>
+#include <QScreen>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+void TTestApplication::ShowErrorBox(const QString& text)
+{
+    if (ShowRealBox)
+        TApplication::ShowErrorBox(text);
+    else
+        Boxes.append(text);
+}
+
+TTestApplication& TestApp()
+{
+    return *static_cast<TTestApplication*>(TApplication::Instance());
+}
+
+void CloseNextBox(TSeenBox& seen)
+{
+    QTimer::singleShot(0, [&seen] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        seen.Shown = true;
+        seen.Caption = box->windowTitle();
+        if (const auto* text = box->findChild<QTextEdit*>())
+            seen.Text = text->toPlainText();
+        seen.Modality = box->windowModality();
+        const auto buttons = box->findChildren<QAbstractButton*>();
+        seen.Buttons = static_cast<int>(buttons.size());
+        for (const QLabel* label : box->findChildren<QLabel*>())
+            seen.HasIcon = seen.HasIcon || !label->pixmap().isNull();
+        seen.Frame = box->frameGeometry();
+        seen.Screen = box->screen()->availableGeometry();
+        if (!buttons.isEmpty())
+            buttons.first()->click();
+        else
+            box->reject();
+    });
+}
+
+// Lists the tests without an application, so that discovery needs no display; runs them with
+// one whose argv[0] names another program, since the title must come from the executable.
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
+    char otherName[] = "/nowhere/OTHER.NAME";
+    argv[0] = otherName;
+    TTestApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}

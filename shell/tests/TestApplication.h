@@ -1,0 +1,35 @@
+#pragma once
+
+#include "shell/Application.h"
+
+#include <QStringList>
+
+// The application of every shell test: records the error boxes' texts instead of showing a
+// modal dialog, unless a test asks for the real box.
+class TTestApplication : public TApplication {
+public:
+    using TApplication::TApplication;
+
+    QStringList Boxes;
+    bool ShowRealBox = false;
+
+protected:
+    void ShowErrorBox(const QString& text) override;
+};
+
+// The running test application.
+TTestApplication& TestApp();
+
+// Closes the modal dialog that `ShowErrorBox` is about to open, once it is shown, reading it
+// first into `Seen`; a test calls it before the action that opens the box.
+struct TSeenBox {
+    bool Shown = false;
+    QString Caption;
+    QString Text;
+    Qt::WindowModality Modality = Qt::NonModal;
+    int Buttons = 0;
+    bool HasIcon = false;
+    QRect Frame;
+    QRect Screen;
+};
+void CloseNextBox(TSeenBox& seen);

@@ -1,0 +1,295 @@
+#include "shell/Unit1.h"
+
+#include "calculator/Texts.h"
+#include "shell/tests/TestApplication.h"
+
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// The window as the user meets it: shown, active, no error box recorded yet.
+class Form1Test : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestApp().Boxes.clear();
+        TestApp().ShowRealBox = false;
+        Form.show();
+        Form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
+    }
+
+    template <typename Control = QWidget>
+    Control* Find(const char* name)
+    {
+        auto* control = Form.findChild<Control*>(QString::fromLatin1(name));
+        EXPECT_NE(control, nullptr) << name;
+        return control;
+    }
+
+    QPushButton* Key(const QString& caption)
+    {
+        for (QPushButton* key : Form.findChildren<QPushButton*>())
+            if (key->text() == caption)
+                return key;
+        ADD_FAILURE() << "no key " << caption.toStdString();
+        return nullptr;
+    }
+
+    // Types each number into the field and clicks each key caption, in order.
+    void Enter(const std::vector<const char*>& steps)
+    {
+        auto* edit = Find<QLineEdit>("Edit1");
+        for (const char* step : steps) {
+            const QString text = QString::fromUtf8(step);
+            if (QPushButton* key = text.front().isDigit() ? nullptr : Key(text)) {
+                QTest::mouseClick(key, Qt::LeftButton);
+            } else {
+                edit->clear();
+                QTest::keyClicks(edit, text);
+            }
+        }
+    }
+
+    QWidget* Focused() { return QApplication::focusWidget(); }
+
+    TForm1 Form;
+};
+
+TEST_F(Form1Test, StartsAsDesigned)
+{
+    EXPECT_EQ(Form.windowTitle(), "Form1");
+    EXPECT_EQ(Form.frameGeometry(), QRect(244, 205, 699, 483));
+    EXPECT_EQ(Focused(), Find("Button1"));
+    EXPECT_TRUE(Find<QLineEdit>("Edit1")->text().isEmpty());
+    EXPECT_EQ(Form.font().family(), "ＭＳ Ｐゴシック");
+    EXPECT_EQ(Form.font().pixelSize(), 12);
+
+    struct Row {
+        const char* name;
+        QRect designed;
+        const char* caption;
+        const char* accessibleName;
+    };
+    const Row rows[] = {
+        {"Button1", {176, 88, 41, 25}, "＋", "足す"},
+        {"Button2", {216, 88, 41, 25}, "－", "引く"},
+        {"Button3", {176, 112, 41, 25}, "×", "掛ける"},
+        {"Button4", {216, 112, 41, 25}, "÷", "割る"},
+        {"Button5", {257, 88, 31, 73}, "＝", "計算結果"},
+        {"Edit1", {176, 64, 113, 20}, "", "入力欄"},
+        {"Button6", {176, 136, 81, 25}, "C", "クリア"},
+    };
+    // The substitute face's "0" is not 12 pixels high, so every control is scaled with it.
+    const int measured = QFontMetrics(Form.font()).size(Qt::TextSingleLine, "0").height();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QWidget* control = Find(row.name);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->geometry(), ScaledGeometry(row.designed, measured));
+        EXPECT_EQ(control->property("text").toString(), QString::fromUtf8(row.caption));
+        EXPECT_EQ(control->accessibleName(), QString::fromUtf8(row.accessibleName));
+    }
+    auto* note = Find<QLabel>("Label1");
+    EXPECT_EQ(note->text(), QString::fromUtf8("注意\u3000電卓として使用する事"));
+    EXPECT_EQ(note->pos(), ScaledGeometry({168, 184, 143, 12}, measured).topLeft());
+    EXPECT_GE(note->width(), note->fontMetrics().horizontalAdvance(note->text()));
+}
+
+TEST_F(Form1Test, RendersJapaneseWithSubstituteFace)
+{
+    EXPECT_EQ(QFontInfo(Form.font()).family(), "IPAPGothic");
+    const QFontMetrics metrics(Form.font());
+    for (const char32_t character : std::u32string_view(U"注意電卓使用事＋－×÷＝")) {
+        EXPECT_TRUE(metrics.inFontUcs4(character)) << std::hex << static_cast<unsigned>(character);
+    }
+}
+
+TEST_F(Form1Test, TabCyclesInDesignedOrder)
+{
+    const char* const forward[] = {"Button2", "Button3", "Button4", "Button5", "Edit1", "Button6", "Button1"};
+    for (const char* name : forward) {
+        QTest::keyClick(Focused(), Qt::Key_Tab);
+        EXPECT_EQ(Focused()->objectName(), name);
+    }
+    const char* const backward[] = {"Button6", "Edit1", "Button5", "Button4", "Button3", "Button2", "Button1"};
+    for (const char* name : backward) {
+        QTest::keyClick(Focused(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(Focused()->objectName(), name);
+    }
+}
+
+TEST_F(Form1Test, EnterPressesFocusedKeyOnlyWithoutModifiers)
+{
+    struct Row {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool presses;
+    };
+    const Row rows[] = {
+        {Qt::Key_Return, Qt::NoModifier, true},
+        {Qt::Key_Enter, Qt::KeypadModifier, true},
+        {Qt::Key_Return, Qt::ShiftModifier, false},
+        {Qt::Key_Return, Qt::ControlModifier, false},
+        {Qt::Key_Return, Qt::AltModifier, false},
+    };
+    auto* key = Find<QPushButton>("Button3");
+    key->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(key->isDefault());
+    QSignalSpy clicks(key, &QPushButton::clicked);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.modifiers.toInt());
+        clicks.clear();
+        QTest::keyClick(key, row.key, row.modifiers);
+        EXPECT_EQ(clicks.count(), row.presses ? 1 : 0);
+    }
+}
+
+TEST_F(Form1Test, EnterInFieldPressesNothing)
+{
+    auto* edit = Find<QLineEdit>("Edit1");
+    edit->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(edit, "5");
+    for (QPushButton* key : Form.findChildren<QPushButton*>())
+        EXPECT_FALSE(key->isDefault()) << key->objectName().toStdString();
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(edit->text(), "5");
+    EXPECT_TRUE(TestApp().Boxes.isEmpty());
+    EXPECT_EQ(Form.State().PendingOp, 1.0);
+    EXPECT_EQ(Form.State().Accumulator, 0.0);
+}
+
+TEST_F(Form1Test, FieldSelectsAllOnTabNothingOnClick)
+{
+    Enter({"12", "＋", "3", "＝"});
+    auto* edit = Find<QLineEdit>("Edit1");
+    ASSERT_EQ(Focused(), Find("Button5"));
+    QTest::keyClick(Focused(), Qt::Key_Tab);
+    ASSERT_EQ(Focused(), edit);
+    EXPECT_EQ(edit->selectedText(), "15");
+    QTest::keyClicks(edit, "4");
+    EXPECT_EQ(edit->text(), "4");
+
+    Find("Button6")->setFocus(Qt::TabFocusReason);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    EXPECT_EQ(Focused(), edit);
+    EXPECT_FALSE(edit->hasSelectedText());
+}
+
+TEST_F(Form1Test, CalculatesByClicks)
+{
+    struct Row {
+        std::vector<const char*> steps;
+        const char* display;
+    };
+    const Row rows[] = {
+        {{"12", "＋", "3", "＝"}, "15"},
+        {{"10", "－", "4", "＝"}, "6"},
+        {{"1", "÷", "3", "＝", "×", "3", "＝"}, "0.999999999999999"},
+        {{"8", "÷", "0", "＝"}, DivisionByZeroText},
+        {{"7", "＋", "C", "5", "＝"}, "5"},
+    };
+    auto* edit = Find<QLineEdit>("Edit1");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.display);
+        Key("C")->click();
+        Enter(row.steps);
+        EXPECT_EQ(edit->text().toStdString(), row.display);
+        EXPECT_TRUE(TestApp().Boxes.isEmpty()) << TestApp().Boxes.join('|').toStdString();
+    }
+}
+
+TEST_F(Form1Test, ErrorByKeyboardShowsBoxAndKeepsState)
+{
+    TestApp().ShowRealBox = true;
+    TSeenBox seen;
+    CloseNextBox(seen);
+    QTest::keyClick(Focused(), Qt::Key_Return);
+
+    ASSERT_TRUE(seen.Shown);
+    EXPECT_EQ(seen.Text.toStdString(), std::string("'") + ConvertErrorSuffix + '.');
+    EXPECT_EQ(seen.Caption, "Unit1test");
+    EXPECT_EQ(seen.Modality, Qt::ApplicationModal);
+    EXPECT_EQ(seen.Buttons, 1);
+    EXPECT_TRUE(seen.HasIcon);
+
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&Form));
+    EXPECT_TRUE(Form.isEnabled());
+    EXPECT_EQ(Focused(), Find("Button1"));
+    EXPECT_TRUE(Find<QLineEdit>("Edit1")->text().isEmpty());
+    EXPECT_EQ(Form.State().PendingOp, 1.0);
+    EXPECT_EQ(Form.State().Accumulator, 0.0);
+    EXPECT_EQ(Form.State().Operand, 0.0);
+    EXPECT_EQ(Form.State().LastResult, 0.0);
+
+    // The loop carries on from that state.
+    TestApp().ShowRealBox = false;
+    Enter({"2", "＋", "3", "＝"});
+    EXPECT_EQ(Find<QLineEdit>("Edit1")->text(), "5");
+}
+
+TEST_F(Form1Test, ControlsStayPutWhenResized)
+{
+    std::vector<QRect> before;
+    for (QWidget* control : Form.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        before.push_back(control->geometry());
+    Form.resize(1200, 900);
+    std::vector<QRect> after;
+    for (QWidget* control : Form.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        after.push_back(control->geometry());
+    EXPECT_EQ(before, after);
+}
+
+TEST(MulDiv, RoundsHalvesAwayFromZero)
+{
+    struct Row {
+        int number, numerator, denominator, result;
+    };
+    const Row rows[] = {
+        {3, 1, 2, 2},       {5, 1, 2, 3},   {-3, 1, 2, -2}, {3, -1, 2, -2}, {3, 1, -2, -2},
+        {1, 1, 3, 0},       {2, 1, 3, 1},   {-2, 1, 3, -1}, {176, 13, 12, 191},
+        {12, 96, 96, 12},   {12, 120, 96, 15},
+        {1, 2, 0, -1},      {INT_MAX, 2, 1, -1}, {INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.number << " " << row.numerator << " " << row.denominator);
+        EXPECT_EQ(MulDiv(row.number, row.numerator, row.denominator), row.result);
+    }
+}
+
+TEST(ScaledGeometry, ScalesEdgesNotSizes)
+{
+    struct Row {
+        QRect designed;
+        int measured;
+        QRect scaled;
+    };
+    const Row rows[] = {
+        {{176, 88, 41, 25}, 12, {176, 88, 41, 25}},
+        // Edges 176, 88, 217, 113 times 13/12: 190.7, 95.3, 235.1, 122.4.
+        {{176, 88, 41, 25}, 13, {191, 95, 44, 27}},
+        // Times 16/12: 234.7, 117.3, 289.3, 150.7.
+        {{176, 88, 41, 25}, 16, {235, 117, 54, 34}},
+        // Times 11/12: 229.2, 58.7, 241.1, 77.
+        {{250, 64, 13, 20}, 11, {229, 59, 12, 18}},
+        // Times 10/12: 2.5, 5, 7.5, 15; halves round up.
+        {{3, 6, 6, 12}, 10, {3, 5, 5, 10}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.measured);
+        EXPECT_EQ(ScaledGeometry(row.designed, row.measured), row.scaled);
+    }
+}
+
+}  // namespace
