@@ -18,6 +18,21 @@ constexpr Extended Ten{0xA000000000000000, 0x4002};
 // First estimate of the decimal exponent: 19728/65536 ≈ log10(2); the shift floors below zero too.
 int EstimateDecimalExponent(int binaryExponent) { return ((binaryExponent * 19728) >> 16) + 1; }
 
+// Writes value < 10^8 as exactly eight digits, two at a time.
+void WriteEightDigits(std::uint32_t value, char* out)
+{
+    static constexpr char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    for (int at = 6; at >= 0; at -= 2) {
+        const std::uint32_t pair = value % 100;
+        value /= 100;
+        out[at] = pairs[2 * pair];
+        out[at + 1] = pairs[2 * pair + 1];
+    }
+}
+
 char* WriteUnsigned(char* out, unsigned value)
 {
     char reversed[8];
@@ -66,13 +81,11 @@ DecimalForm MakeDecimalForm(Extended value)
         --exponent;
     }
 
-    // 6. The 18 raw digits of N.
-    std::uint64_t integer = ExtendedToUint64(RoundToInteger(scaled));
-    char raw[RawDigits];
-    for (int i = RawDigits - 1; i >= 0; --i) {
-        raw[i] = static_cast<char>('0' + integer % 10);
-        integer /= 10;
-    }
+    // 6. The raw digits of N; r17 and r18 take no part in what follows, so 16 are written.
+    const std::uint64_t leading = ExtendedToUint64(RoundToInteger(scaled)) / 100;
+    char raw[16];
+    WriteEightDigits(static_cast<std::uint32_t>(leading / 100000000), raw);
+    WriteEightDigits(static_cast<std::uint32_t>(leading % 100000000), raw + 8);
 
     // 7. Cut to 15 digits, rounding up when the sixteenth is 5 or more.
     int count = Precision;
