@@ -26,8 +26,10 @@ const std::vector<std::string>& Corpus()
             std::string text;
             for (int d = 0; d < digits; ++d)
                 text += static_cast<char>('0' + (d == 0 ? 1 + random() % 9 : random() % 10));
-            if (random() % 2 != 0 && digits > 1)
-                text.insert(1 + random() % static_cast<unsigned>(digits - 1), ".");
+            if (random() % 2 != 0 && digits > 1) {
+                const auto point = static_cast<std::ptrdiff_t>(1 + random() % static_cast<unsigned>(digits - 1));
+                text = text.substr(0, static_cast<std::size_t>(point)) + '.' + text.substr(static_cast<std::size_t>(point));
+            }
             if (random() % 4 == 0)
                 text.append("e").append(std::to_string(static_cast<int>(random() % 40) - 20));
             texts.push_back(text);
