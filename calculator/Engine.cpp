@@ -98,21 +98,16 @@ void TEngine::ReadInto(double& field)
 // zero, which shows `zeroDivisionText` instead of storing a result.
 bool TEngine::ApplyPending(const char* zeroDivisionText)
 {
-    const Extended left = Widen(Accumulator);
-    const Extended right = Widen(Operand);
-    Extended exact;
-    if (PendingOp == AddPending) {
-        exact = Add(left, right);
-    } else if (PendingOp == SubtractPending) {
-        exact = Subtract(left, right);
-    } else if (PendingOp == MultiplyPending) {
-        exact = Multiply(left, right);
-    } else if (Operand == 0.0) {
+    if (PendingOp == DividePending && Operand == 0.0) {
         Display.SetText(zeroDivisionText);
         return false;
-    } else {
-        exact = Divide(left, right);
     }
+    const Extended left = Widen(Accumulator);
+    const Extended right = Widen(Operand);
+    const Extended exact = PendingOp == AddPending        ? Add(left, right)
+                           : PendingOp == SubtractPending ? Subtract(left, right)
+                           : PendingOp == MultiplyPending ? Multiply(left, right)
+                                                          : Divide(left, right);
     const double result = DoubleFromExtended(exact);
     Accumulator = result;
     LastResult = result;
