@@ -2,7 +2,10 @@
 
 #include "shell/Application.h"
 
+#include <QRect>
 #include <QStringList>
+
+#include <ostream>
 
 // The application of every shell test: records the error boxes' texts instead of showing a
 // modal dialog, unless a test asks for the real box.
@@ -33,3 +36,9 @@ struct TSeenBox {
     QRect Screen;
 };
 void CloseNextBox(TSeenBox& seen);
+
+// Shows rectangles in failure messages as x,y w×h.
+inline void PrintTo(const QRect& rect, std::ostream* out)
+{
+    *out << rect.x() << "," << rect.y() << " " << rect.width() << "x" << rect.height();
+}
