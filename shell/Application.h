@@ -22,7 +22,7 @@ public:
     const QString& Title() const { return AppTitle; }
 
     // The one error handler: resets the floating-point environment, drops EAbort silently and
-    // shows any other error in the error box. Throws nothing.
+    // shows any other error in the error box.
     void HandleException(const std::exception& error);
 
 protected:

@@ -19,7 +19,7 @@
 namespace {
 
 // The window as the user meets it: shown, active, no error box recorded yet.
-class Form1Test : public testing::Test {
+class Form1 : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -67,7 +67,7 @@ protected:
     TForm1 Form;
 };
 
-TEST_F(Form1Test, StartsAsDesigned)
+TEST_F(Form1, StartsAsDesigned)
 {
     EXPECT_EQ(Form.windowTitle(), "Form1");
     EXPECT_EQ(Form.frameGeometry(), QRect(244, 205, 699, 483));
@@ -107,7 +107,7 @@ TEST_F(Form1Test, StartsAsDesigned)
     EXPECT_GE(note->width(), note->fontMetrics().horizontalAdvance(note->text()));
 }
 
-TEST_F(Form1Test, RendersJapaneseWithSubstituteFace)
+TEST_F(Form1, RendersJapaneseWithSubstituteFace)
 {
     EXPECT_EQ(QFontInfo(Form.font()).family(), "IPAPGothic");
     const QFontMetrics metrics(Form.font());
@@ -116,7 +116,7 @@ TEST_F(Form1Test, RendersJapaneseWithSubstituteFace)
     }
 }
 
-TEST_F(Form1Test, TabCyclesInDesignedOrder)
+TEST_F(Form1, TabCyclesInDesignedOrder)
 {
     const char* const forward[] = {"Button2", "Button3", "Button4", "Button5", "Edit1", "Button6", "Button1"};
     for (const char* name : forward) {
@@ -130,7 +130,7 @@ TEST_F(Form1Test, TabCyclesInDesignedOrder)
     }
 }
 
-TEST_F(Form1Test, EnterPressesFocusedKeyOnlyWithoutModifiers)
+TEST_F(Form1, EnterPressesFocusedKeyOnlyWithoutModifiers)
 {
     struct Row {
         Qt::Key key;
@@ -156,7 +156,7 @@ TEST_F(Form1Test, EnterPressesFocusedKeyOnlyWithoutModifiers)
     }
 }
 
-TEST_F(Form1Test, EnterInFieldPressesNothing)
+TEST_F(Form1, EnterInFieldPressesNothing)
 {
     auto* edit = Find<QLineEdit>("Edit1");
     edit->setFocus(Qt::TabFocusReason);
@@ -170,7 +170,7 @@ TEST_F(Form1Test, EnterInFieldPressesNothing)
     EXPECT_EQ(Form.State().Accumulator, 0.0);
 }
 
-TEST_F(Form1Test, FieldSelectsAllOnTabNothingOnClick)
+TEST_F(Form1, FieldSelectsAllOnTabNothingOnClick)
 {
     Enter({"12", "＋", "3", "＝"});
     auto* edit = Find<QLineEdit>("Edit1");
@@ -187,7 +187,7 @@ TEST_F(Form1Test, FieldSelectsAllOnTabNothingOnClick)
     EXPECT_FALSE(edit->hasSelectedText());
 }
 
-TEST_F(Form1Test, CalculatesByClicks)
+TEST_F(Form1, CalculatesByClicks)
 {
     struct Row {
         std::vector<const char*> steps;
@@ -210,7 +210,7 @@ TEST_F(Form1Test, CalculatesByClicks)
     }
 }
 
-TEST_F(Form1Test, ErrorByKeyboardShowsBoxAndKeepsState)
+TEST_F(Form1, ErrorByKeyboardShowsBoxAndKeepsState)
 {
     TestApp().ShowRealBox = true;
     TSeenBox seen;
@@ -239,7 +239,7 @@ TEST_F(Form1Test, ErrorByKeyboardShowsBoxAndKeepsState)
     EXPECT_EQ(Find<QLineEdit>("Edit1")->text(), "5");
 }
 
-TEST_F(Form1Test, ControlsStayPutWhenResized)
+TEST_F(Form1, ControlsStayPutWhenResized)
 {
     std::vector<QRect> before;
     for (QWidget* control : Form.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
