@@ -1,0 +1,246 @@
+#include "calculator/Engine.h"
+
+#include "calculator/FloatEnv.h"
+#include "calculator/NumberToText.h"
+#include "calculator/TextToNumber.h"
+#include "calculator/Texts.h"
+#include "calculator/tests/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <random>
+#include <string>
+
+namespace {
+
+class TStringDisplay : public TDisplay {
+public:
+    AnsiString Text() const override { return Value; }
+    void SetText(const AnsiString& text) override { Value = text; }
+    AnsiString Value;
+};
+
+enum class Key { Plus, Minus, Times, Divide, Equals, Clear };
+enum class Raised { Nothing, ConvertError, Overflow };
+constexpr const char* Captions[] = {"＋", "－", "×", "÷", "＝", "C"};
+
+struct State {
+    AnsiString Display;
+    double Accumulator = 0.0;
+    double Operand = 0.0;
+    double LastResult = 0.0;
+    double PendingOp = 1.0;
+};
+
+// The result of Accumulator op Operand stored as a double, or nothing when it overflows: one
+// rounding to 64 significand bits, then the narrowing. Where long double is that format the
+// x87 unit computes it (the process's default word: all masked, 64-bit precision, to nearest).
+std::optional<double> StoredResult(double op, double left, double right)
+{
+#if defined(__x86_64__) && LDBL_MANT_DIG == 64
+    const volatile long double a = left;
+    const volatile long double b = right;
+    const long double exact = op == 2.0 ? a + b : op == 3.0 ? a - b : op == 4.0 ? a * b : a / b;
+    const volatile double stored = static_cast<double>(exact);
+    if (std::isinf(stored))
+        return std::nullopt;
+    return stored;
+#else
+    const Extended a = Widen(left);
+    const Extended b = Widen(right);
+    const Extended exact = op == 2.0 ? Add(a, b) : op == 3.0 ? Subtract(a, b) : op == 4.0 ? Multiply(a, b) : Divide(a, b);
+    try {
+        return DoubleFromExtended(exact);
+    } catch (const EOverflow&) {
+        return std::nullopt;
+    }
+#endif
+}
+
+// The calculator's rules, written from the key table and the failure rules: the state a key
+// leaves and the error it raises.
+Raised ModelPress(State& state, Key key)
+{
+    if (key == Key::Clear) {
+        state.Accumulator = 0.0;
+        state.LastResult = 0.0;
+        state.Display.clear();
+        return Raised::Nothing;
+    }
+    double number = 0;
+    try {
+        number = DisplayTextToNumber(state.Display);
+    } catch (const EConvertError&) {
+        return Raised::ConvertError;
+    } catch (const EOverflow&) {
+        return Raised::Overflow;
+    }
+    if (state.PendingOp == 1.0) {
+        state.Accumulator = number;
+        state.Display.clear();
+    } else {
+        state.Operand = number;
+        state.Display.clear();
+        if (state.PendingOp == 5.0 && number == 0.0) {
+            state.Display = key == Key::Plus ? DivisionByZeroTextPlus : DivisionByZeroText;
+        } else {
+            const std::optional<double> result = StoredResult(state.PendingOp, state.Accumulator, number);
+            if (!result)
+                return Raised::Overflow;
+            state.Accumulator = *result;
+            state.LastResult = *result;
+            if (key == Key::Equals)
+                state.Display = NumberToDisplayText(*result);
+        }
+    }
+    state.PendingOp = key == Key::Equals ? 1.0 : static_cast<double>(static_cast<int>(key) + 2);
+    return Raised::Nothing;
+}
+
+Raised EnginePress(TEngine& engine, Key key)
+{
+    static constexpr void (TEngine::*actions[])() = {
+        &TEngine::Button1Click, &TEngine::Button2Click, &TEngine::Button3Click,
+        &TEngine::Button4Click, &TEngine::Button5Click, &TEngine::Button6Click,
+    };
+    try {
+        (engine.*actions[static_cast<int>(key)])();
+    } catch (const EConvertError&) {
+        return Raised::ConvertError;
+    } catch (const EOverflow& error) {
+        EXPECT_EQ(OverflowMessage, error.Message());
+        return Raised::Overflow;
+    }
+    return Raised::Nothing;
+}
+
+// Random texts and keys: numbers of every form, zeros of both signs, values whose sums and
+// products pass the double range, texts the calculator writes, and texts that are no number.
+class TKeySource {
+public:
+    explicit TKeySource(std::uint64_t seed) : Random(seed) {}
+
+    unsigned Below(unsigned n) { return static_cast<unsigned>(Random() % n); }
+
+    std::string Text(const State& state)
+    {
+        static const char* const fixed[] = {
+            "",  " ",   "0",     "-0",      "+0",    ".",        "-.",        "0e99",       "-0.000",
+            "7", "-12", " 3.5 ", "1e308",   "-1e308", "1e154",   "1.7976931348623157e308",
+            "1.79769313486232E308", "1e400", "5e-324", "-5e-324", "1e-400", "-1e-400", "1e-200",
+            "1e4933", "1 e3",    "12x",     "5%",    "\t1",      "１",        DivisionByZeroText,
+        };
+        switch (Below(6)) {
+        case 0:
+            return fixed[Below(std::size(fixed))];
+        case 1:
+            return std::to_string(static_cast<int>(Below(200)) - 100);
+        case 2:
+            return Printed(AnyDouble());
+        case 3:
+            return Printed(NearTheTop());
+        case 4:
+            return NumberToDisplayText(Below(2) != 0 ? AnyDouble() : state.LastResult);
+        default:
+            return Printed(AnyDouble()) + (Below(2) != 0 ? "x" : " ");
+        }
+    }
+
+private:
+    double AnyDouble()
+    {
+        double value = 0;
+        do
+            value = std::bit_cast<double>(Random());
+        while (!std::isfinite(value));
+        return value;
+    }
+
+    // A double above 2^511, so that a product or a sum of two may overflow.
+    double NearTheTop()
+    {
+        const std::uint64_t exponent = 1534 + Below(513);
+        return std::bit_cast<double>((Random() & 0x800FFFFFFFFFFFFF) | (exponent << 52));
+    }
+
+    static std::string Printed(double value)
+    {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.17g", value);
+        return text;
+    }
+
+    std::mt19937_64 Random;
+};
+
+bool IsValidPendingOp(double op) { return op == 1.0 || op == 2.0 || op == 3.0 || op == 4.0 || op == 5.0; }
+
+class TEngineModel : public ::testing::Test {
+protected:
+    void SetUp() override { ResetFloatingPoint(); }
+    void TearDown() override
+    {
+        SetDecimalSeparator('.');
+        ResetFloatingPoint();
+    }
+};
+
+constexpr int Sequences = 100'000;
+
+// After every key: PendingOp is one of the five codes, every field is finite, the display is
+// empty, the result's text, a division-by-zero text or the text that failed, and the state and
+// error are exactly those of the rules.
+TEST_F(TEngineModel, EveryKeyKeepsTheInvariantsAndFollowsTheRules)
+{
+    TKeySource source(20240607);
+    long keys = 0;
+    long outcomes[3] = {};
+    long divisionsByZero = 0;
+    int sequences = 0;
+    for (; sequences < Sequences && !HasFailure(); ++sequences) {
+        SetDecimalSeparator(source.Below(10) == 0 ? ',' : '.');
+        TStringDisplay display;
+        TEngine engine(display);
+        State model;
+        std::string trace;
+        for (unsigned step = 0, length = 1 + source.Below(16); step < length && !HasFailure(); ++step) {
+            if (source.Below(5) < 3) {
+                display.Value = model.Display = source.Text(model);
+                trace += "[" + display.Value + "] ";
+                continue;
+            }
+            const auto key = static_cast<Key>(source.Below(6));
+            trace += std::string(Captions[static_cast<int>(key)]) + " ";
+            ++keys;
+            const AnsiString before = display.Value;
+            const Raised expected = ModelPress(model, key);
+            const Raised raised = EnginePress(engine, key);
+            ++outcomes[static_cast<int>(raised)];
+            divisionsByZero += display.Value.starts_with("ERROR") && !before.starts_with("ERROR") ? 1 : 0;
+            SCOPED_TRACE(trace);
+            EXPECT_EQ(expected, raised);
+            EXPECT_EQ(StandardControlWord, ControlWord());
+            EXPECT_TRUE(IsValidPendingOp(engine.PendingOp)) << engine.PendingOp;
+            EXPECT_TRUE(std::isfinite(engine.Accumulator) && std::isfinite(engine.Operand) &&
+                        std::isfinite(engine.LastResult));
+            const AnsiString& shown = display.Value;
+            EXPECT_TRUE(shown.empty() || shown == DivisionByZeroText || shown == DivisionByZeroTextPlus ||
+                        shown == NumberToDisplayText(engine.LastResult) || (raised != Raised::Nothing && shown == before))
+                << shown;
+            EXPECT_EQ(model.Display, shown);
+            EXPECT_TRUE(SameBits(model.Accumulator, engine.Accumulator)) << "Accumulator";
+            EXPECT_TRUE(SameBits(model.Operand, engine.Operand)) << "Operand";
+            EXPECT_TRUE(SameBits(model.LastResult, engine.LastResult)) << "LastResult";
+            EXPECT_TRUE(SameBits(model.PendingOp, engine.PendingOp)) << "PendingOp";
+        }
+    }
+    std::printf("checked %d random sequences, %ld keys: %ld conversion errors, %ld overflows, "
+                "%ld divisions by zero\n", sequences, keys, outcomes[1], outcomes[2], divisionsByZero);
+}
+
+}  // namespace
