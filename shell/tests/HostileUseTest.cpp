@@ -1,0 +1,218 @@
+#include "shell/Unit1.h"
+
+#include "calculator/Texts.h"
+#include "shell/tests/TestApplication.h"
+
+#include <QClipboard>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <random>
+
+namespace {
+
+// The window shown and active, its controls at hand, no error box recorded yet.
+class Form1HostileUse : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestApp().Boxes.clear();
+        TestApp().ShowRealBox = false;
+        Form.show();
+        Form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
+        Edit = Form.findChild<QLineEdit*>(QStringLiteral("Edit1"));
+        for (int i = 0; i < 6; ++i)
+            Keys[i] = Form.findChild<QPushButton*>(QStringLiteral("Button%1").arg(i + 1));
+        ASSERT_NE(Edit, nullptr);
+        for (QPushButton* key : Keys)
+            ASSERT_NE(key, nullptr);
+    }
+
+    void TearDown() override { TestApp().ShowRealBox = false; }
+
+    struct State {
+        QString Display;
+        double Accumulator, Operand, LastResult, PendingOp;
+        bool operator==(const State&) const = default;
+    };
+    State Now() const
+    {
+        const TEngine& engine = Form.State();
+        return {Edit->text(), engine.Accumulator, engine.Operand, engine.LastResult, engine.PendingOp};
+    }
+
+    // Clicks a key through the window system, as a mouse would: a blocked window drops it.
+    void ClickThroughWindow(QPushButton* key)
+    {
+        QTest::mouseClick(Form.windowHandle(), Qt::LeftButton, {}, key->mapTo(&Form, key->rect().center()));
+    }
+
+    TForm1 Form;
+    QLineEdit* Edit = nullptr;
+    QPushButton* Keys[6] = {};  // ＋ － × ÷ ＝ C
+};
+
+QString ConvertErrorBox(const QString& text)
+{
+    return "'" + text + QString::fromUtf8(ConvertErrorSuffix) + ".";
+}
+
+TEST_F(Form1HostileUse, LongPasteFailsEveryKeyAndChangesNothing)
+{
+    // 1. A state with an operation pending, then a paste that fills the field to its limit
+    //    with blanks, digits, format directives, quotes and Japanese.
+    QTest::keyClicks(Edit, "12");
+    QTest::mouseClick(Keys[0], Qt::LeftButton);
+    QString paste;
+    while (paste.size() < 32767)
+        paste += QString::fromUtf8("1 2%s%n'ドアホ！");
+    paste.truncate(32767);
+    QApplication::clipboard()->setText(paste);
+    Edit->setFocus();
+    QTest::keyClick(Edit, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(Edit->text(), paste);
+    const State before = Now();
+
+    // 2. The first key shows the real box: the whole text, on the screen, closed by Enter.
+    TestApp().ShowRealBox = true;
+    QString shownText;
+    bool fits = false;
+    bool closedByEnter = false;
+    QObject guard;
+    QTimer::singleShot(0, &guard, [&] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        if (const auto* text = box->findChild<QTextEdit*>())
+            shownText = text->toPlainText();
+        fits = box->screen()->availableGeometry().contains(box->frameGeometry());
+        QTest::keyClick(box->focusWidget() != nullptr ? box->focusWidget() : box, Qt::Key_Return);
+        closedByEnter = !box->isVisible();
+    });
+    QTimer::singleShot(10000, &guard, [] {
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+    });
+    QTest::mouseClick(Keys[0], Qt::LeftButton);
+    TestApp().ShowRealBox = false;
+    EXPECT_TRUE(shownText == ConvertErrorBox(paste)) << "box shows " << shownText.size() << " characters";
+    EXPECT_TRUE(fits);
+    EXPECT_TRUE(closedByEnter);
+    EXPECT_TRUE(Now() == before);
+
+    // 3. Every other key that reads the field fails alike and changes nothing.
+    for (QPushButton* key : {Keys[1], Keys[2], Keys[3], Keys[4]}) {
+        SCOPED_TRACE(key->objectName().toStdString());
+        TestApp().Boxes.clear();
+        QTest::mouseClick(key, Qt::LeftButton);
+        ASSERT_EQ(TestApp().Boxes.size(), 1);
+        EXPECT_TRUE(TestApp().Boxes.front() == ConvertErrorBox(paste));
+        EXPECT_TRUE(Now() == before);
+    }
+
+    // 4. "C" empties the field and keeps the pending addition.
+    QTest::mouseClick(Keys[5], Qt::LeftButton);
+    EXPECT_TRUE(Now() == (State{QString(), 0.0, 0.0, 0.0, 2.0}));
+}
+
+long ResidentBytes()
+{
+    long pages = 0;
+    long resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+constexpr int Actions = 10'000;
+
+TEST_F(Form1HostileUse, RandomClicksAndTextsNeverBreakTheWindow)
+{
+    static const char* const texts[] = {
+        "",      "0",  "-0",   ".",     "7",      "-12.5", "1e308",  "1.7976931348623157e308", "1e400",
+        "5e-324", "1e-400", "abc", "1 e3", "12x",  "％",    "ドアホ", "1.79769313486232E308",    "%s%n",
+    };
+    std::mt19937_64 random(7);
+    long residentAt1000 = 0;
+    long boxes = 0;
+    for (int action = 1; action <= Actions && !HasFailure(); ++action) {
+        switch (random() % 4) {
+        case 0:
+        case 1:
+            QTest::mouseClick(Keys[random() % 6], Qt::LeftButton);
+            break;
+        case 2: {
+            // Typed where the keyboard has the characters, entered as an input method would otherwise.
+            const QString text = QString::fromUtf8(texts[random() % std::size(texts)]);
+            Edit->clear();
+            if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+                QTest::keyClicks(Edit, text);
+            else
+                Edit->insert(text);
+            break;
+        }
+        default:
+            Edit->setText(QString::number(std::ldexp(static_cast<double>(random() % 2000) - 1000, static_cast<int>(random() % 2000) - 1000), 'g', 17));
+        }
+        boxes += TestApp().Boxes.size();
+        TestApp().Boxes.clear();
+        const TEngine& engine = Form.State();
+        const double op = engine.PendingOp;
+        ASSERT_TRUE(op == 1.0 || op == 2.0 || op == 3.0 || op == 4.0 || op == 5.0) << op;
+        ASSERT_TRUE(std::isfinite(engine.Accumulator) && std::isfinite(engine.Operand) && std::isfinite(engine.LastResult));
+        if (action == 1000)
+            residentAt1000 = ResidentBytes();
+    }
+    const long residentAt10000 = ResidentBytes();
+    std::printf("resident memory: %.1f MiB after 1,000 actions, %.1f MiB after 10,000 (%ld error boxes)\n",
+                static_cast<double>(residentAt1000) / (1 << 20), static_cast<double>(residentAt10000) / (1 << 20), boxes);
+#if !defined(__SANITIZE_ADDRESS__)
+    // A generous bound: steady use must not grow the process.
+    EXPECT_LT(residentAt10000 - residentAt1000, 16L << 20);
+#endif
+}
+
+TEST_F(Form1HostileUse, KeysDoNothingWhileTheErrorBoxIsOpen)
+{
+    QTest::keyClicks(Edit, "5x");
+    const State before = Now();
+    TestApp().ShowRealBox = true;
+    State during{};
+    int boxesDuring = -1;
+    QObject guard;
+    QTimer::singleShot(0, &guard, [&] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        ClickThroughWindow(Keys[5]);
+        ClickThroughWindow(Keys[0]);
+        QTest::keyClick(Form.windowHandle(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        during = Now();
+        boxesDuring = static_cast<int>(TestApp().Boxes.size());
+        box->reject();
+    });
+    QTest::mouseClick(Keys[0], Qt::LeftButton);
+    TestApp().ShowRealBox = false;
+    EXPECT_EQ(boxesDuring, 0);
+    EXPECT_TRUE(during == before) << "the field read " << during.Display.toStdString();
+
+    // Once the box is closed, the same click through the window reaches "C".
+    ClickThroughWindow(Keys[5]);
+    EXPECT_TRUE(Edit->text().isEmpty());
+}
+
+}  // namespace
