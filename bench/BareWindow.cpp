@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
   font.setPixelSize(12);
   window.setFont(font);
   window.move(244, 205);
-  window.resize(691, 456);
+  window.resize(699, 483);
 
   auto* label = new QLabel(QStringLiteral("注意　電卓として使用する事"), &window);
   label->setGeometry(168, 184, 143, 12);
