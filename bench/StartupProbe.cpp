@@ -17,6 +17,7 @@
 #include <poll.h>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -67,6 +68,7 @@ pid_t Start(const std::vector<std::string>& command) {
   pid_t pid = fork();
   if (pid == 0) {
     setpgid(0, 0);
+    setpriority(PRIO_PROCESS, 0, 0);
     std::vector<char*> argv;
     for (const auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
@@ -199,6 +201,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+  // Woken first on a busy machine, so the map is read when it happens; allowed to root only.
+  setpriority(PRIO_PROCESS, 0, -10);
   std::signal(SIGPIPE, SIG_IGN);
 
   // Rounds A B C A B C …; a round in which a program shows no window leaves it out.
