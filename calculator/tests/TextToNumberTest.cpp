@@ -150,7 +150,8 @@ TEST_F(DisplayTextToNumberTest, KeepsAThirtyThousandByteTextInItsMessage)
 
 TEST_F(ScanNumberTextTest, LeavesTheEnvironmentAsItFoundIt)
 {
-    for (const char* text : {"1", "1e4999", "1e-4999", "x", std::string(4933, '9').c_str()}) {
+    const std::string nines(4933, '9');
+    for (const char* text : {"1", "1e4999", "1e-4999", "x", nines.c_str()}) {
         SCOPED_TRACE(text);
         SetFloatEnvironment(StandardControlWord, {FloatFlags{0x20}});
         Extended value;
