@@ -88,7 +88,8 @@ X87Reading ReadOnX87(const std::string& text, char separator)
     while (is(' '))
         ++at;
 
-    // 5. Scale by k = X - F with one factor of each table; below -5119 the value is zero.
+    // 5. Scale by k = X - F with one factor of each table (entry 0 is 1, which changes
+    //    nothing); from -5120 down the value is zero.
     const long k = exponent - fractionDigits;
     const long n = k < 0 ? -k : k;
     volatile long double v = a;
