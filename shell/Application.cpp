@@ -2,6 +2,7 @@
 
 #include "calculator/FloatEnv.h"
 #include "calculator/TextToNumber.h"
+#include "shell/icons/Calculator.xpm"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -9,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -94,7 +96,8 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     std::setlocale(LC_NUMERIC, "");
     ReadDecimalSeparator();
     AppTitle = TitleFromExecutablePath(applicationFilePath());
-    setWindowIcon(QIcon(QStringLiteral(":/icons/Calculator.xpm")));
+    // Read from the compiled-in XPM: a file would make Qt load every image-format plugin first.
+    setWindowIcon(QIcon(QPixmap(Calculator)));
 }
 
 TApplication* TApplication::Instance()

@@ -13,13 +13,14 @@
 
 namespace {
 
-// The layout is drawn for this face at a character height of 12 pixels on a 96-dpi screen,
+// The layout is drawn for ＭＳ Ｐゴシック at a character height of 12 pixels on a 96-dpi screen,
 // where "0" measures 12 pixels.
-constexpr char DesignFontFamily[] = "ＭＳ Ｐゴシック";
 constexpr int DesignFontPixels = 12;
 constexpr int DesignDpi = 96;
 constexpr int DesignTextHeight = 12;
-// The free proportional Japanese Gothic face that stands in for it.
+// The free proportional Japanese Gothic face that stands in for it, asked for by its own name: a
+// family that fontconfig lacks costs a fallback search of several milliseconds before the window
+// shows and again at its first paint.
 constexpr char SubstituteFontFamily[] = "IPAPGothic";
 
 // The window's stored position; its outer size is Unit1.ui's.
@@ -69,9 +70,8 @@ void TForm1::Run(void (TEngine::*action)())
 
 void TForm1::UseWindowFont()
 {
-    // 1. The design face, rendered by its substitute, its height scaled to the screen's dpi.
-    QFont::insertSubstitution(QString::fromUtf8(DesignFontFamily), QString::fromUtf8(SubstituteFontFamily));
-    QFont font(QString::fromUtf8(DesignFontFamily));
+    // 1. The design face's substitute, its height scaled to the screen's dpi.
+    QFont font(QString::fromUtf8(SubstituteFontFamily));
     font.setPixelSize(MulDiv(DesignFontPixels, logicalDpiY(), DesignDpi));
     setFont(font);
 

@@ -73,7 +73,7 @@ TEST_F(Form1, StartsAsDesigned)
     EXPECT_EQ(Form.frameGeometry(), QRect(244, 205, 699, 483));
     EXPECT_EQ(Focused(), Find("Button1"));
     EXPECT_TRUE(Find<QLineEdit>("Edit1")->text().isEmpty());
-    EXPECT_EQ(Form.font().family(), "ＭＳ Ｐゴシック");
+    EXPECT_EQ(Form.font().family(), "IPAPGothic");
     EXPECT_EQ(Form.font().pixelSize(), 12);
 
     struct Row {
