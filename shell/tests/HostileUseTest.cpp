@@ -24,16 +24,14 @@
 
 namespace {
 
-// The window shown and active, its controls at hand, no error box recorded yet.
-class Form1HostileUse : public testing::Test {
+// The shown window with its controls at hand.
+class Form1HostileUse : public TShownForm1 {
 protected:
     void SetUp() override
     {
-        TestApp().Boxes.clear();
-        TestApp().ShowRealBox = false;
-        Form.show();
-        Form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
+        TShownForm1::SetUp();
+        if (HasFatalFailure())
+            return;
         Edit = Form.findChild<QLineEdit*>(QStringLiteral("Edit1"));
         for (int i = 0; i < 6; ++i)
             Keys[i] = Form.findChild<QPushButton*>(QStringLiteral("Button%1").arg(i + 1));
@@ -61,7 +59,6 @@ protected:
         QTest::mouseClick(Form.windowHandle(), Qt::LeftButton, {}, key->mapTo(&Form, key->rect().center()));
     }
 
-    TForm1 Form;
     QLineEdit* Edit = nullptr;
     QPushButton* Keys[6] = {};  // ＋ － × ÷ ＝ C
 };

@@ -1,8 +1,12 @@
 #pragma once
 
 #include "shell/Application.h"
+#include "shell/Unit1.h"
+
+#include <gtest/gtest.h>
 
 #include <QRect>
+#include <QTest>
 #include <QStringList>
 
 #include <ostream>
@@ -22,6 +26,21 @@ protected:
 
 // The running test application.
 TTestApplication& TestApp();
+
+// The window as the user meets it: shown, active, no error box recorded yet.
+class TShownForm1 : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestApp().Boxes.clear();
+        TestApp().ShowRealBox = false;
+        Form.show();
+        Form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
+    }
+
+    TForm1 Form;
+};
 
 // Closes the modal dialog that `ShowErrorBox` is about to open, once it is shown, reading it
 // first into `Seen`; a test calls it before the action that opens the box.

@@ -18,18 +18,8 @@
 
 namespace {
 
-// The window as the user meets it: shown, active, no error box recorded yet.
-class Form1 : public testing::Test {
+class Form1 : public TShownForm1 {
 protected:
-    void SetUp() override
-    {
-        TestApp().Boxes.clear();
-        TestApp().ShowRealBox = false;
-        Form.show();
-        Form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
-    }
-
     template <typename Control = QWidget>
     Control* Find(const char* name)
     {
@@ -63,8 +53,6 @@ protected:
     }
 
     QWidget* Focused() { return QApplication::focusWidget(); }
-
-    TForm1 Form;
 };
 
 TEST_F(Form1, StartsAsDesigned)
