@@ -30,6 +30,8 @@ class TErrorBox : public QDialog {
 public:
     TErrorBox(const QString& caption, const QString& text, QScreen* screen)
     {
+        // A title and a close button, as a message box has; no minimise or maximise.
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
         setWindowTitle(caption);
         setWindowModality(Qt::ApplicationModal);
 
