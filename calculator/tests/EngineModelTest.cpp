@@ -18,13 +18,6 @@
 
 namespace {
 
-class TStringDisplay : public TDisplay {
-public:
-    AnsiString Text() const override { return Value; }
-    void SetText(const AnsiString& text) override { Value = text; }
-    AnsiString Value;
-};
-
 enum class Key { Plus, Minus, Times, Divide, Equals, Clear };
 enum class Raised { Nothing, ConvertError, Overflow };
 constexpr const char* Captions[] = {"＋", "－", "×", "÷", "＝", "C"};

@@ -12,19 +12,6 @@
 
 namespace {
 
-class TStringDisplay : public TDisplay {
-public:
-    AnsiString Text() const override
-    {
-        ++Reads;
-        return Value;
-    }
-    void SetText(const AnsiString& text) override { Value = text; }
-
-    AnsiString Value;
-    mutable int Reads = 0;
-};
-
 enum class Raised { Nothing, ConvertError, Overflow };
 
 struct State {

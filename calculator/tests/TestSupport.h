@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calculator/Engine.h"
 #include "calculator/Errors.h"
 #include "calculator/Extended.h"
 
@@ -9,6 +10,20 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+
+// The engine's display as a plain string, counting how often it is read.
+class TStringDisplay : public TDisplay {
+public:
+    AnsiString Text() const override
+    {
+        ++Reads;
+        return Value;
+    }
+    void SetText(const AnsiString& text) override { Value = text; }
+
+    AnsiString Value;
+    mutable int Reads = 0;
+};
 
 inline std::string Describe(double value)
 {
