@@ -35,7 +35,10 @@ AnsiString TEditDisplay::Text() const
 
 void TEditDisplay::SetText(const AnsiString& text)
 {
+    // An edit control shows a text that is set from its first character; QLineEdit would scroll
+    // to the cursor it leaves at the end, hiding the start of a long number behind the border.
     Edit->setText(QString::fromStdString(text));
+    Edit->setCursorPosition(0);
 }
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent)

@@ -4,6 +4,7 @@
 #include "shell/tests/TestApplication.h"
 
 #include <QFontInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -196,6 +197,41 @@ TEST_F(Form1, CalculatesByClicks)
         EXPECT_EQ(edit->text().toStdString(), row.display);
         EXPECT_TRUE(TestApp().Boxes.isEmpty()) << TestApp().Boxes.join('|').toStdString();
     }
+}
+
+TEST_F(Form1, ResultTooLongForFieldShowsFromItsFirstCharacter)
+{
+    // The left part of what the field draws must be the result's first characters: the field
+    // drawn with just those characters, which fit, is the reference.
+    struct Row {
+        std::vector<const char*> steps;
+        const char* display;
+        const char* start;
+    };
+    const Row rows[] = {
+        {{"0", "－", "12345678.9012345", "＝"}, "-12345678.9012345", "-1234"},
+        {{"1", "÷", "3", "＝"}, "0.333333333333333", "0.33"},
+    };
+    auto* edit = Find<QLineEdit>("Edit1");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.display);
+        Key("C")->click();
+        Enter(row.steps);
+        ASSERT_EQ(edit->text().toStdString(), row.display);
+        const QImage shown = edit->grab().toImage();
+
+        edit->setText(QString::fromUtf8(row.start));
+        edit->setCursorPosition(static_cast<int>(edit->text().size()));
+        const int startEnd = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() - 1;
+        const QImage reference = edit->grab().toImage();
+        const QRect startArea(0, 0, startEnd, shown.height());
+        EXPECT_TRUE(shown.copy(startArea) == reference.copy(startArea)) << "the field does not show " << row.start << " first";
+    }
+
+    // Typing keeps the cursor, and the view, at the end of what was typed.
+    Key("C")->click();
+    Enter({"12345678901234567890"});
+    EXPECT_EQ(edit->cursorPosition(), 20);
 }
 
 TEST_F(Form1, ErrorByKeyboardShowsBoxAndKeepsState)
