@@ -5,6 +5,9 @@
 #include "calculator/TextToNumber.h"
 #include "calculator/Texts.h"
 
+#include <bit>
+#include <cstdint>
+
 namespace {
 
 constexpr double NothingPending = 1.0;
@@ -12,6 +15,17 @@ constexpr double AddPending = 2.0;
 constexpr double SubtractPending = 3.0;
 constexpr double MultiplyPending = 4.0;
 constexpr double DividePending = 5.0;
+
+// Fields are compared by their bits: the core does no floating-point arithmetic or comparison
+// in hardware, whose treatment of subnormals a flush-to-zero mode would change.
+bool Holds(double field, double code) { return std::bit_cast<std::uint64_t>(field) == std::bit_cast<std::uint64_t>(code); }
+
+// Negative zero counts as zero; a subnormal does not.
+bool IsZero(double value)
+{
+    FloatFlags ignored;
+    return ExtendedIsZero(ExtendedFromDouble(value, ignored));
+}
 
 // Runs one key action. Every error leaves with the environment reset, and an error that is not
 // the calculator's own (a failed allocation) leaves as an Exception with its text.
@@ -54,7 +68,7 @@ void TEngine::Button4Click()
 void TEngine::Button5Click()
 {
     RunKeyAction([this] {
-        if (PendingOp == NothingPending) {
+        if (Holds(PendingOp, NothingPending)) {
             ReadInto(Accumulator);
             Display.SetText({});
         } else {
@@ -78,7 +92,7 @@ void TEngine::Button6Click()
 
 void TEngine::OperatorKey(double code, const char* zeroDivisionText)
 {
-    if (PendingOp == NothingPending) {
+    if (Holds(PendingOp, NothingPending)) {
         ReadInto(Accumulator);
         Display.SetText({});
     } else {
@@ -98,16 +112,16 @@ void TEngine::ReadInto(double& field)
 // zero, which shows `zeroDivisionText` instead of storing a result.
 bool TEngine::ApplyPending(const char* zeroDivisionText)
 {
-    if (PendingOp == DividePending && Operand == 0.0) {
+    if (Holds(PendingOp, DividePending) && IsZero(Operand)) {
         Display.SetText(zeroDivisionText);
         return false;
     }
     const Extended left = Widen(Accumulator);
     const Extended right = Widen(Operand);
-    const Extended exact = PendingOp == AddPending        ? Add(left, right)
-                           : PendingOp == SubtractPending ? Subtract(left, right)
-                           : PendingOp == MultiplyPending ? Multiply(left, right)
-                                                          : Divide(left, right);
+    const Extended exact = Holds(PendingOp, AddPending)        ? Add(left, right)
+                           : Holds(PendingOp, SubtractPending) ? Subtract(left, right)
+                           : Holds(PendingOp, MultiplyPending) ? Multiply(left, right)
+                                                               : Divide(left, right);
     const double result = DoubleFromExtended(exact);
     Accumulator = result;
     LastResult = result;

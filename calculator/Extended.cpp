@@ -1,12 +1,12 @@
 #include "calculator/Extended.h"
 
+#include "calculator/Uint128.h"
+
 #include <bit>
 #include <cassert>
 #include <utility>
 
 namespace {
-
-using U128 = unsigned __int128;
 
 constexpr int ExponentBias = 16383;
 constexpr int InfinityExponent = 0x7FFF;
@@ -30,11 +30,11 @@ bool IsInfinity(Extended a) { return BiasedExponentOf(a) == InfinityExponent && 
 bool IsSignalling(Extended a) { return ExtendedIsNaN(a) && (a.Significand & QuietBit) == 0; }
 bool IsDenormal(Extended a) { return BiasedExponentOf(a) == 0 && a.Significand != 0; }
 
-std::uint64_t High(U128 value) { return static_cast<std::uint64_t>(value >> 64); }
-std::uint64_t Low(U128 value) { return static_cast<std::uint64_t>(value); }
+std::uint64_t High(Uint128 value) { return value.High; }
+std::uint64_t Low(Uint128 value) { return value.Low; }
 
 // value >> distance, with every bit shifted out ORed into the lowest bit.
-U128 ShiftRightJam(U128 value, int distance)
+Uint128 ShiftRightJam(Uint128 value, int distance)
 {
     assert(distance >= 0);
     if (distance == 0)
@@ -60,17 +60,17 @@ Unpacked Unpack(Extended a)
     return {SignOf(a), biased - ExponentBias - shift, a.Significand << shift};
 }
 
-bool RoundsUp(std::uint64_t kept, U128 rest, U128 half)
+bool RoundsUp(std::uint64_t kept, Uint128 rest, Uint128 half)
 {
     return rest > half || (rest == half && (kept & 1) != 0);
 }
 
 // Rounds m × 2^(exponent − 127), m with bit 127 set, to a 64-bit significand, nearest-even.
 // Tininess is judged after rounding with an unbounded exponent, as the x87 unit judges it.
-Extended RoundPackSig64(bool sign, int exponent, U128 m, FloatFlags& flags)
+Extended RoundPackSig64(bool sign, int exponent, Uint128 m, FloatFlags& flags)
 {
     assert(High(m) & IntegerBit);
-    constexpr U128 half = U128{1} << 63;
+    constexpr Uint128 half = Uint128{1} << 63;
     int biased = exponent + ExponentBias;
     if (biased >= 1) {
         std::uint64_t significand = High(m);
@@ -90,7 +90,7 @@ Extended RoundPackSig64(bool sign, int exponent, U128 m, FloatFlags& flags)
     }
     // Below the normal range: the significand loses 1 − biased bits to the fixed scale.
     const bool tiny = biased < 0 || High(m) != ~std::uint64_t{0} || !RoundsUp(High(m), Low(m), half);
-    const U128 shifted = ShiftRightJam(m, 1 - biased);
+    const Uint128 shifted = ShiftRightJam(m, 1 - biased);
     std::uint64_t significand = High(shifted);
     const std::uint64_t rest = Low(shifted);
     if (RoundsUp(significand, rest, half))
@@ -167,12 +167,12 @@ Extended AddSigned(Extended a, Extended b, bool negateB, FloatFlags& flags)
     if (x.Exponent < y.Exponent || (x.Exponent == y.Exponent && x.Significand < y.Significand))
         std::swap(x, y);
     // Bit 126 is the larger operand's leading bit; bit 127 takes the carry of a sum.
-    const U128 larger = U128{x.Significand} << 63;
-    const U128 smaller = ShiftRightJam(U128{y.Significand} << 63, x.Exponent - y.Exponent);
-    const U128 m = x.Sign == y.Sign ? larger + smaller : larger - smaller;
+    const Uint128 larger = Uint128{x.Significand} << 63;
+    const Uint128 smaller = ShiftRightJam(Uint128{y.Significand} << 63, x.Exponent - y.Exponent);
+    const Uint128 m = x.Sign == y.Sign ? larger + smaller : larger - smaller;
     if (m == 0)
         return Zero(false);
-    const int shift = High(m) != 0 ? std::countl_zero(High(m)) : 64 + std::countl_zero(Low(m));
+    const int shift = CountLeadingZeros(m);
     return RoundPackSig64(x.Sign, x.Exponent + 1 - shift, m << shift, flags);
 }
 
@@ -184,7 +184,11 @@ Extended ExtendedNegate(Extended a) { return {a.Significand, static_cast<std::ui
 
 Extended ExtendedFromDouble(double value, FloatFlags& flags)
 {
-    const auto bits = std::bit_cast<std::uint64_t>(value);
+    return ExtendedFromDoubleBits(std::bit_cast<std::uint64_t>(value), flags);
+}
+
+Extended ExtendedFromDoubleBits(std::uint64_t bits, FloatFlags& flags)
+{
     const bool sign = (bits >> 63) != 0;
     const int exponent = static_cast<int>((bits >> 52) & 0x7FF);
     const std::uint64_t fraction = bits & 0xFFFFFFFFFFFFF;
@@ -236,7 +240,7 @@ Extended ExtendedMultiply(Extended a, Extended b, FloatFlags& flags)
     const Unpacked x = Unpack(a);
     const Unpacked y = Unpack(b);
     // The product of two significands in [2^63, 2^64) lies in [2^126, 2^128).
-    U128 m = U128{x.Significand} * y.Significand;
+    Uint128 m = Multiply64To128(x.Significand, y.Significand);
     int exponent = x.Exponent + y.Exponent + 1;
     if ((High(m) & IntegerBit) == 0) {
         m <<= 1;
@@ -268,18 +272,19 @@ Extended ExtendedDivide(Extended a, Extended b, FloatFlags& flags)
     const Unpacked x = Unpack(a);
     const Unpacked y = Unpack(b);
     // Long division in two 64-bit steps: quotient ≈ x / y × 2^128, remainder kept as sticky.
-    const U128 dividend = U128{x.Significand} << 64;
-    const U128 high = dividend / y.Significand;
-    const U128 remainder = dividend % y.Significand;
-    const U128 lowDividend = remainder << 64;
-    const std::uint64_t low = Low(lowDividend / y.Significand);
-    const bool sticky = lowDividend % y.Significand != 0;
-    U128 m;
+    // x ≥ y gives a 65-bit first step, whose top bit is taken off before dividing.
+    const bool above = x.Significand >= y.Significand;
+    std::uint64_t remainder = 0;
+    const Uint128 dividend{above ? x.Significand - y.Significand : x.Significand, 0};
+    const std::uint64_t high = Divide128By64(dividend, y.Significand, remainder);
+    const std::uint64_t low = Divide128By64({remainder, 0}, y.Significand, remainder);
+    const bool sticky = remainder != 0;
+    Uint128 m;
     int exponent = x.Exponent - y.Exponent;
-    if (High(high) != 0) {  // x ≥ y: a 65-bit first step
-        m = (high << 63) | (low >> 1) | ((low & 1) != 0 || sticky ? 1 : 0);
+    if (above) {
+        m = (Uint128{1, high} << 63) | (low >> 1) | ((low & 1) != 0 || sticky ? 1u : 0u);
     } else {
-        m = (high << 64) | low | (sticky ? 1 : 0);
+        m = Uint128{high, low} | (sticky ? 1u : 0u);
         --exponent;
     }
     return RoundPackSig64(sign, exponent, m, flags);
@@ -301,13 +306,13 @@ Extended ExtendedRoundToInteger(Extended a, FloatFlags& flags)
         return Zero(x.Sign);
     }
     // Integer part in the high word, fraction in the low word.
-    const U128 fixed = (U128{x.Significand} << 64) >> (63 - x.Exponent);
+    const Uint128 fixed = Uint128{x.Significand, 0} >> (63 - x.Exponent);
     const std::uint64_t integer = High(fixed);
     const std::uint64_t rest = Low(fixed);
     if (rest == 0)
         return a;
     flags.Raise(FloatCondition::Inexact);
-    const std::uint64_t rounded = integer + (RoundsUp(integer, rest, U128{1} << 63) ? 1 : 0);
+    const std::uint64_t rounded = integer + (RoundsUp(integer, rest, Uint128{1} << 63) ? 1 : 0);
     if (rounded == 0)
         return Zero(x.Sign);
     const int shift = std::countl_zero(rounded);
@@ -350,11 +355,11 @@ double ExtendedToDoubleSig53(Extended a, FloatFlags& flags)
     // Subnormal: a multiple of 2^-1074, which is the fixed point 75 bits below the top of m.
     const bool tiny = biased < 0 || x.Significand < 0xFFFFFFFFFFFFFC00 ||
                       !RoundsUp(x.Significand >> 11, x.Significand & 0x7FF, half);
-    const U128 m = ShiftRightJam(U128{x.Significand} << 64, 1 - biased);
-    const U128 restMask = (U128{1} << 75) - 1;
-    std::uint64_t kept = static_cast<std::uint64_t>(m >> 75);
-    const U128 rest = m & restMask;
-    if (RoundsUp(kept, rest, U128{1} << 74))
+    const Uint128 m = ShiftRightJam(Uint128{x.Significand, 0}, 1 - biased);
+    const Uint128 restMask = (Uint128{1} << 75) - 1;
+    std::uint64_t kept = Low(m >> 75);
+    const Uint128 rest = m & restMask;
+    if (RoundsUp(kept, rest, Uint128{1} << 74))
         ++kept;  // reaching 2^52 makes the smallest normal, whose bits follow on directly
     if (rest != 0) {
         flags.Raise(FloatCondition::Inexact);
@@ -374,9 +379,9 @@ int ExtendedCompare(Extended a, Extended b)
     if (signA != signB)
         return signA ? -1 : 1;
     // Same sign: magnitudes order as (biased exponent, significand).
-    const auto magnitude = [](Extended x) { return (U128(BiasedExponentOf(x)) << 64) | x.Significand; };
-    const U128 ma = magnitude(a);
-    const U128 mb = magnitude(b);
+    const auto magnitude = [](Extended x) { return Uint128{static_cast<std::uint64_t>(BiasedExponentOf(x)), x.Significand}; };
+    const Uint128 ma = magnitude(a);
+    const Uint128 mb = magnitude(b);
     if (ma == mb)
         return 0;
     return (ma < mb) != signA ? -1 : 1;

@@ -39,6 +39,8 @@ struct FloatFlags {
 // Widens a double exactly. A signalling not-a-number is quietened and raises InvalidOperation;
 // a subnormal double raises DenormalOperand.
 Extended ExtendedFromDouble(double value, FloatFlags& flags);
+// The same from the double's bit pattern, which no floating-point register has touched.
+Extended ExtendedFromDoubleBits(std::uint64_t bits, FloatFlags& flags);
 // Widens an unsigned integer exactly.
 Extended ExtendedFromUint64(std::uint64_t value);
 

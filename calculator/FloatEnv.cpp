@@ -64,6 +64,7 @@ void SetFloatEnvironment(std::uint16_t controlWord, FloatFlags status)
 void ResetFloatingPoint() { SetFloatEnvironment(StandardControlWord, {}); }
 
 Extended Widen(double value) { return Checked(ExtendedFromDouble, value); }
+Extended WidenBits(std::uint64_t doubleBits) { return Checked(ExtendedFromDoubleBits, doubleBits); }
 Extended Add(Extended a, Extended b) { return Checked(ExtendedAdd, a, b); }
 Extended Subtract(Extended a, Extended b) { return Checked(ExtendedSubtract, a, b); }
 Extended Multiply(Extended a, Extended b) { return Checked(ExtendedMultiply, a, b); }

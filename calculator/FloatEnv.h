@@ -23,6 +23,7 @@ void ResetFloatingPoint();
 // The operations of Extended.h under the environment: their conditions join the status flags;
 // an unmasked condition resets the environment and throws its EMathError, and nothing is returned.
 Extended Widen(double value);
+Extended WidenBits(std::uint64_t doubleBits);
 Extended Add(Extended a, Extended b);
 Extended Subtract(Extended a, Extended b);
 Extended Multiply(Extended a, Extended b);

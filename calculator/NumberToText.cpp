@@ -5,6 +5,7 @@
 #include "calculator/TextToNumber.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 
 namespace {
@@ -161,9 +162,14 @@ std::size_t FormatGeneral(const DecimalForm& form, char separator, char* out)
     return static_cast<std::size_t>(out - start);
 }
 
-AnsiString NumberToDisplayText(double value)
+AnsiString NumberToDisplayText(const double& value)
 {
+    // The bits are copied out of the caller's object before anything handles the value as a
+    // number: a load into an x87 register, which some compilers use even to copy a double or
+    // to bit_cast one, would quieten a signalling not-a-number.
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
     char buffer[64];
-    const std::size_t length = FormatGeneral(MakeDecimalForm(Widen(value)), DecimalSeparator(), buffer);
+    const std::size_t length = FormatGeneral(MakeDecimalForm(WidenBits(bits)), DecimalSeparator(), buffer);
     return AnsiString(buffer, length);
 }

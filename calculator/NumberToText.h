@@ -23,5 +23,6 @@ DecimalForm MakeDecimalForm(Extended value);
 // returns the number of bytes written (at most 22).
 std::size_t FormatGeneral(const DecimalForm& form, char separator, char* out);
 
-// The display text of a double. Throws EInvalidOp for a signalling not-a-number only.
-AnsiString NumberToDisplayText(double value);
+// The display text of a double. Throws EInvalidOp for a signalling not-a-number only. Takes the
+// double by reference, so that its bits are read from where the caller keeps it.
+AnsiString NumberToDisplayText(const double& value);

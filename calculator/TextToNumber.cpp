@@ -3,6 +3,7 @@
 #include "calculator/FloatEnv.h"
 #include "calculator/PowerOfTen.h"
 #include "calculator/Texts.h"
+#include "calculator/Uint128.h"
 
 #include <clocale>
 #include <cstdint>
@@ -22,12 +23,8 @@ public:
     {
         const auto d = static_cast<std::uint64_t>(digit - '0');
         if (!Widened) {
-            std::uint64_t times10 = 0;
-            std::uint64_t next = 0;
-            if (!__builtin_mul_overflow(Integer, 10u, &times10) && !__builtin_add_overflow(times10, d, &next)) {
-                Integer = next;
+            if (MultiplyAddFits(Integer, 10, d, Integer))
                 return;
-            }
             Value = ExtendedFromUint64(Integer);
             Widened = true;
         }

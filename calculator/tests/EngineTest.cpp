@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__x86_64__) || defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
+#include <bit>
+#include <cstdint>
 #include <sstream>
 #include <vector>
 
@@ -133,7 +139,6 @@ TEST_F(TEngineTest, ExecutesFromLeftToRight)
         {"1e-400 ＋ 1 ＝", "1", 1, 1, 1, 1, Raised::Nothing},
         {"1e-200 × 1e-200 ＝", "0", 0, 1e-200, 0, 1, Raised::Nothing},
         {"-1e-200 × 1e-200 ＝", "0", -0.0, 1e-200, -0.0, 1, Raised::Nothing},
-        {"1e-300 ÷ 1e10 ＝", "9.99999999999997E-311", 1e-300 / 1e10, 1e10, 1e-300 / 1e10, 1, Raised::Nothing},
     });
 }
 
@@ -157,7 +162,6 @@ TEST_F(TEngineTest, DividingByZeroShowsTheKeysText)
         {"8 ÷ 0 ÷", DivisionByZeroText, 8, 0, 0, 5, Raised::Nothing},
         {"8 ÷ 0 ＝ ＋", DivisionByZeroText, 8, 0, 0, 1, Raised::ConvertError},
         {"8 ÷ 0 ＝ C", "", 0, 0, 0, 1, Raised::Nothing},
-        {"8 ÷ 5e-324 ＝", "", 8, 5e-324, 0, 5, Raised::Overflow},
     });
 }
 
@@ -184,6 +188,79 @@ TEST_F(TEngineTest, AnOverflowingResultKeepsTheOperationPending)
         {"1.7976931348623158e308 ＋ 1 ＝ ＋", "1.79769313486232E308", Max, 1, Max, 1, Raised::Overflow},
         {"1.7976931348623158e308 × 2 ＋", "", Max, 2, 0, 4, Raised::Overflow},
     });
+}
+
+// Operands and results below the normal range: a subnormal divisor is no zero, and the
+// arithmetic is exact down to 2^-1074.
+const std::vector<Row> SubnormalRows = {
+    {"8 ÷ 5e-324 ＝", "", 8, 5e-324, 0, 5, Raised::Overflow},
+    {"1 ÷ 1e-310 ＝", "", 1, 0x0.012688b70e62bp-1022, 0, 5, Raised::Overflow},
+    {"1e-310 ÷ 1e-310 ＝", "1", 1, 0x0.012688b70e62bp-1022, 1, 1, Raised::Nothing},
+    {"1e-300 ÷ 1e10 ＝", "9.99999999999997E-311", 0x0.012688b70e62bp-1022, 1e10, 0x0.012688b70e62bp-1022, 1,
+     Raised::Nothing},
+    {"5e-324 ＋ 5e-324 ＝", "9.88131291682493E-324", 0x0.0000000000002p-1022, 5e-324, 0x0.0000000000002p-1022, 1,
+     Raised::Nothing},
+    {"2.2250738585072014e-308 － 2.225073858507201e-308 ＝", "4.94065645841247E-324", 5e-324,
+     0x0.fffffffffffffp-1022, 5e-324, 1, Raised::Nothing},
+    {"1e-320 × 1e10 ＝", "9.99988867182683E-311", 0x0.012687e02ap-1022, 1e10, 0x0.012687e02ap-1022, 1,
+     Raised::Nothing},
+    {"1e-315 × 1e300 ＝", "9.99999998481684E-16", 0x1.203af9e71dcbcp-50, 0x1.7e43c8800759cp+996,
+     0x1.203af9e71dcbcp-50, 1, Raised::Nothing},
+    {"-5e-324 × 0.5 ＝", "0", -0.0, 0.5, -0.0, 1, Raised::Nothing},
+    {"4.94065645841247E-324 ÷ 2 ＝", "0", 0, 2, 0, 1, Raised::Nothing},
+};
+
+TEST_F(TEngineTest, ComputesBelowTheNormalRange)
+{
+    Check(SubnormalRows);
+}
+
+// The unit's flush-to-zero and denormals-are-zero modes, switched on for the object's lifetime,
+// as a -ffast-math link switches them on at start-up.
+class TFlushToZero {
+public:
+#if defined(__x86_64__) || defined(__SSE2__)
+    static constexpr bool Available = true;
+    TFlushToZero() : Saved(_mm_getcsr()) { _mm_setcsr(Saved | 0x8040); }  // FTZ | DAZ
+    ~TFlushToZero() { _mm_setcsr(Saved); }
+
+private:
+    unsigned Saved;
+#elif defined(__aarch64__)
+    static constexpr bool Available = true;
+    TFlushToZero()
+    {
+        asm volatile("mrs %0, fpcr" : "=r"(Saved));
+        asm volatile("msr fpcr, %0" : : "r"(Saved | (std::uint64_t{1} << 24)) : "memory");  // FZ
+    }
+    ~TFlushToZero() { asm volatile("msr fpcr, %0" : : "r"(Saved) : "memory"); }
+
+private:
+    std::uint64_t Saved = 0;
+#elif defined(__arm__) && defined(__ARM_FP)
+    static constexpr bool Available = true;
+    TFlushToZero()
+    {
+        asm volatile("vmrs %0, fpscr" : "=r"(Saved));
+        asm volatile("vmsr fpscr, %0" : : "r"(Saved | (1u << 24)) : "memory");  // FZ
+    }
+    ~TFlushToZero() { asm volatile("vmsr fpscr, %0" : : "r"(Saved) : "memory"); }
+
+private:
+    unsigned Saved = 0;
+#else
+    static constexpr bool Available = false;
+#endif
+};
+
+TEST_F(TEngineTest, ComputesBelowTheNormalRangeUnderFlushToZero)
+{
+    if (!TFlushToZero::Available)
+        GTEST_SKIP() << "no flush-to-zero mode is known for this processor";
+    const TFlushToZero flushing;
+    volatile double tiny = 5e-324;
+    ASSERT_EQ(0u, std::bit_cast<std::uint64_t>(tiny + tiny)) << "the unit does not flush subnormals";
+    Check(SubnormalRows);
 }
 
 // An error that is not the calculator's own leaves a key action as an Exception.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -91,7 +92,11 @@ TEST_F(NumberToDisplayTextTest, WritesTheCommaSeparator)
 
 TEST_F(NumberToDisplayTextTest, RefusesASignallingNaN)
 {
-    EXPECT_THROW_MSG(NumberToDisplayText(std::numeric_limits<double>::signaling_NaN()), EInvalidOp, InvalidOpMessage);
+    // Built from its bits in memory: a double returned in an x87 register arrives quietened.
+    const std::uint64_t bits = 0x7FF4000000000000;
+    double signalling = 0;
+    std::memcpy(&signalling, &bits, sizeof signalling);
+    EXPECT_THROW_MSG(NumberToDisplayText(signalling), EInvalidOp, InvalidOpMessage);
     EXPECT_EQ(StandardControlWord, ControlWord());
 }
 
