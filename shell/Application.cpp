@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -21,8 +22,85 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
 
 namespace {
+
+// Messages that Qt writes while the application object starts, held back until its platform has
+// started: when none can, one line takes their place.
+struct THeldMessage {
+    QtMsgType Type;
+    std::string Category;
+    QString Text;
+};
+std::vector<THeldMessage> HeldMessages;
+QtMessageHandler StartHandlerBefore = nullptr;
+std::string ProgramName;
+
+// The display that the platform was to open, as the environment names it.
+std::string RequestedDisplay()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.startsWith("wayland") || (platform.isEmpty() && qgetenv("XDG_SESSION_TYPE") == "wayland")) {
+        const QByteArray name = qgetenv("WAYLAND_DISPLAY");
+        return "the Wayland display \"" + (name.isEmpty() ? std::string("wayland-0") : name.toStdString()) + '"';
+    }
+    const QByteArray name = qgetenv("DISPLAY");
+    if (name.isEmpty())
+        return "an X display: DISPLAY is not set";
+    return "the X display \"" + name.toStdString() + '"';
+}
+
+void HoldStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    // Qt's only fatal message while it starts is that no platform could start; it would abort.
+    if (type == QtFatalMsg) {
+        const std::string line = ProgramName + ": cannot open " + RequestedDisplay() + "\n";
+        std::fputs(line.c_str(), stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    HeldMessages.push_back({type, context.category != nullptr ? context.category : "", text});
+}
+
+void ReleaseStartMessages()
+{
+    qInstallMessageHandler(StartHandlerBefore);
+    for (const THeldMessage& message : HeldMessages)
+        StartHandlerBefore(message.Type, QMessageLogContext(nullptr, 0, nullptr, message.Category.c_str()), message.Text);
+    HeldMessages.clear();
+}
+
+// What the application object is given: the program name, the only argument, for as long as it
+// lives. Its start's messages are held from here on.
+int StartArgumentCount = 1;
+char* StartArgumentValues[2] = {};
+
+int& StartArguments(char* programName)
+{
+    StartArgumentValues[0] = programName;
+    const std::string path = programName != nullptr ? programName : "";
+    ProgramName = path.substr(path.rfind('/') + 1);
+    StartHandlerBefore = qInstallMessageHandler(HoldStartMessage);
+    return StartArgumentCount;
+}
+
+// The executable's path as the system reports it, in the file system's bytes.
+QByteArray ExecutablePath()
+{
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error)
+        return QByteArray::fromStdString(path.native());
+    return QFile::encodeName(QCoreApplication::applicationFilePath());
+}
+
+constexpr int MaxTitleBytes = 255;
 
 // The error box: the error icon, the text and a single OK button. The text wraps anywhere and
 // scrolls beyond half the screen, so a message of any length keeps its whole text on the screen.
@@ -90,14 +168,19 @@ private:
 
 }  // namespace
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
+TApplication::TApplication(char* programName) : QApplication(StartArguments(programName), StartArgumentValues)
 {
+    ReleaseStartMessages();
+    // An empty title stays an empty caption: Qt shows the program's name in its place unless the
+    // display name is set, and an empty, not null, one adds nothing to any caption.
+    setApplicationDisplayName(QStringLiteral(""));
+
     // 1. The floating-point environment, 2. the decimal separator from the user's regional
     // settings, 3. the title, 4. the icon that every window of the program shows.
     ResetFloatingPoint();
     std::setlocale(LC_NUMERIC, "");
     ReadDecimalSeparator();
-    AppTitle = TitleFromExecutablePath(applicationFilePath());
+    AppTitle = TitleFromExecutablePath(ExecutablePath());
     // Read from the compiled-in XPM: a file would make Qt load every image-format plugin first.
     setWindowIcon(QIcon(QPixmap(Calculator)));
 }
@@ -146,10 +229,11 @@ void TApplication::ShowErrorBox(const QString& text)
     }
 }
 
-QString TitleFromExecutablePath(const QString& path)
+QString TitleFromExecutablePath(const QByteArray& path)
 {
-    // 1. The name without its directory.
-    QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    // 1. The name without its directory, decoded as the platform decodes file names: bytes that
+    // are not UTF-8 become replacement characters.
+    QString name = QFile::decodeName(path.mid(path.lastIndexOf('/') + 1));
     // 2. Cut at the first ".".
     const qsizetype dot = name.indexOf(QLatin1Char('.'));
     if (dot >= 0)
@@ -158,7 +242,20 @@ QString TitleFromExecutablePath(const QString& path)
     qsizetype first = std::min<qsizetype>(1, name.size());
     if (name.size() >= 2 && name[0].isHighSurrogate() && name[1].isLowSurrogate())
         first = 2;
-    return name.left(first) + name.mid(first).toLower();
+    name = name.left(first) + name.mid(first).toLower();
+    // 4. At most 255 bytes of UTF-8, cut before the first character that would not fit.
+    qsizetype end = 0;
+    int bytes = 0;
+    while (end < name.size()) {
+        const bool pair = end + 1 < name.size() && name[end].isHighSurrogate() && name[end + 1].isLowSurrogate();
+        const char16_t unit = name[end].unicode();
+        bytes += pair ? 4 : unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
+        if (bytes > MaxTitleBytes)
+            break;
+        end += pair ? 2 : 1;
+    }
+    name.truncate(end);
+    return name;
 }
 
 AnsiString ErrorBoxText(const AnsiString& message)

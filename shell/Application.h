@@ -13,7 +13,10 @@ class TApplication : public QApplication {
     Q_OBJECT
 
 public:
-    TApplication(int& argc, char** argv);
+    // Qt is given the program name as its only argument, so that no option of its own comes from
+    // the command line. Where no display can be opened, the program writes one line on standard
+    // error and exits with status 1.
+    explicit TApplication(char* programName);
 
     // The running application object; null when there is none or it is no TApplication.
     static TApplication* Instance();
@@ -36,9 +39,10 @@ private:
     QString AppTitle;
 };
 
-// The title for an executable at `path`: the file name without its directory, cut at its first
-// ".", lower case from its second character on.
-QString TitleFromExecutablePath(const QString& path);
+// The title for an executable at `path`, in the file system's bytes: the file name without its
+// directory, decoded as file names are, cut at its first ".", lower case from its second
+// character on, and at most 255 bytes of UTF-8 ending on a whole character.
+QString TitleFromExecutablePath(const QByteArray& path);
 
 // The error box's text: `message`, with a "." appended when its last character sorts after ".".
 AnsiString ErrorBoxText(const AnsiString& message);

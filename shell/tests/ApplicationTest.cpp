@@ -32,10 +32,39 @@ TEST(TitleFromExecutablePath, CutsAtFirstDotAndLowersAfterFirstCharacter)
         {"/opt/電卓ＡＢ.exe", "電卓ａｂ"},
         // U+10400 and its lower case U+10428 each take two UTF-16 units.
         {"/opt/\U00010400\U00010400", "\U00010400\U00010428"},
+        // Nothing before the first ".": an empty title.
+        {"/opt/.calc", ""},
+        {"/opt/...", ""},
+        // Bytes that are not UTF-8 are decoded as file names are, then cut and lowered.
+        {"/opt/\xc9" "CRAN.bin", "\uFFFDcran"},
+        {"/opt/CAF\xc9.Old", "Caf\uFFFD"},
+        {"/opt/\xff\xfe" "AB", "\uFFFD\uFFFDab"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.path);
-        EXPECT_EQ(TitleFromExecutablePath(QString::fromUtf8(row.path)).toStdString(), row.title);
+        EXPECT_EQ(TitleFromExecutablePath(row.path).toStdString(), row.title);
+    }
+}
+
+TEST(TitleFromExecutablePath, KeepsAtMost255BytesOfWholeCharacters)
+{
+    struct Row {
+        std::string name;
+        std::string title;
+    };
+    const std::string a254(254, 'a');
+    const Row rows[] = {
+        {std::string(300, 'a'), std::string(255, 'a')},
+        {a254 + "b", a254 + "b"},
+        // A character of 3 or 4 bytes that would cross the limit is left out whole.
+        {a254 + "電", a254},
+        {std::string(252, 'a') + "\U00010428", std::string(252, 'a')},
+        {std::string(251, 'a') + "\U00010428", std::string(251, 'a') + "\U00010428"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name.size());
+        const std::string title = TitleFromExecutablePath(QByteArray::fromStdString("/opt/" + row.name)).toStdString();
+        EXPECT_EQ(title, row.title);
     }
 }
 

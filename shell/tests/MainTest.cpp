@@ -1,12 +1,16 @@
 #include "shell/tests/TestApplication.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,10 +66,10 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return !Property(DefaultRootWindow(Connection), check, XA_WINDOW, 1).empty(); }));
     }
 
-    void StartCalculator()
+    void StartCalculator(const QString& program = CALCULATOR_PROGRAM, const QStringList& arguments = {})
     {
         Calculator.setProcessEnvironment(Environment);
-        Calculator.start(CALCULATOR_PROGRAM, {});
+        Calculator.start(program, arguments);
         ASSERT_TRUE(Calculator.waitForStarted(10000));
     }
 
@@ -102,9 +106,9 @@ protected:
         return values;
     }
 
-    // The viewable window named `title` among the top-level windows and their children (a
+    // The first viewable window that `matches` among the top-level windows and their children (a
     // window manager puts each client window into a frame of its own).
-    std::optional<Window> FindWindow(Window parent, const char* title, int depth)
+    std::optional<Window> FindWindow(Window parent, const std::function<bool(Window)>& matches, int depth)
     {
         Window root = 0, parentOfParent = 0;
         Window* children = nullptr;
@@ -114,27 +118,84 @@ protected:
             return found;
         for (unsigned i = 0; i < count && !found; ++i) {
             XWindowAttributes attributes;
-            char* name = nullptr;
             if (XGetWindowAttributes(Connection, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
                 continue;
-            if (XFetchName(Connection, children[i], &name) != 0) {
-                if (std::string(name) == title)
-                    found = children[i];
-                XFree(name);
-            }
-            if (!found && depth > 0)
-                found = FindWindow(children[i], title, depth - 1);
+            if (matches(children[i]))
+                found = children[i];
+            else if (depth > 0)
+                found = FindWindow(children[i], matches, depth - 1);
         }
         if (children != nullptr)
             XFree(children);
         return found;
     }
 
-    std::optional<Window> WaitForWindow(const char* title)
+    std::optional<Window> WaitForWindow(const std::function<bool(Window)>& matches)
     {
         std::optional<Window> window;
-        WaitUntil([&] { return (window = FindWindow(DefaultRootWindow(Connection), title, 2)).has_value(); });
+        WaitUntil([&] { return (window = FindWindow(DefaultRootWindow(Connection), matches, 2)).has_value(); });
         return window;
+    }
+
+    std::optional<Window> WaitForWindow(const char* title)
+    {
+        return WaitForWindow([&](Window window) {
+            char* name = nullptr;
+            if (XFetchName(Connection, window, &name) == 0)
+                return false;
+            const bool same = std::string(name) == title;
+            XFree(name);
+            return same;
+        });
+    }
+
+    // The error box: the window whose type is a dialog.
+    std::optional<Window> WaitForBox()
+    {
+        const Atom type = XInternAtom(Connection, "_NET_WM_WINDOW_TYPE", False);
+        const Atom dialog = XInternAtom(Connection, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+        return WaitForWindow([&](Window window) {
+            const std::vector<unsigned long> types = Property(window, type, XA_ATOM, 8);
+            return std::find(types.begin(), types.end(), dialog) != types.end();
+        });
+    }
+
+    // Gives `window` the keyboard focus and presses Enter there, as the user does.
+    void PressEnter(Window window)
+    {
+        QProcess xdotool;
+        xdotool.setProcessEnvironment(Environment);
+        xdotool.start("xdotool", {"windowfocus", "--sync", QString::number(window), "key", "Return"});
+        ASSERT_TRUE(xdotool.waitForFinished(20000));
+        ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
+    }
+
+    // A text property of `window`, as its bytes.
+    std::string TextProperty(Window window, const char* name)
+    {
+        Atom actualType = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::string text;
+        const Atom atom = XInternAtom(Connection, name, False);
+        if (XGetWindowProperty(Connection, window, atom, 0, 1024, False, AnyPropertyType, &actualType, &format, &items, &after, &data) == Success
+            && data != nullptr)
+            text.assign(reinterpret_cast<const char*>(data), items);
+        if (data != nullptr)
+            XFree(data);
+        return text;
+    }
+
+    // The colour of one pixel of `window`, as 0xRRGGBB.
+    unsigned long Pixel(Window window, int x, int y)
+    {
+        XImage* image = XGetImage(Connection, window, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return 0;
+        const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+        XDestroyImage(image);
+        return pixel;
     }
 
     // The window's outer rectangle on the screen: its client area and the frame drawn around it.
@@ -204,6 +265,81 @@ TEST_F(Program, OuterSizeIncludesWindowManagersFrame)
     EXPECT_EQ(OuterGeometry(*window), DesignedOuterGeometry);
     const Atom extents = XInternAtom(Connection, "_NET_FRAME_EXTENTS", False);
     EXPECT_FALSE(Property(*window, extents, XA_CARDINAL, 4).empty()) << "the window manager drew no frame";
+}
+
+TEST_F(Program, TakesNoQtOptionFromCommandLine)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString styleSheet = folder.filePath("red.qss");
+    QFile file(styleSheet);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("* { background: rgb(255, 0, 0); }");
+    file.close();
+
+    StartCalculator(CALCULATOR_PROGRAM, {"-qwindowtitle", "Other", "-qwindowgeometry", "200x100+10+10", "-style", "fusion",
+                                         "-stylesheet", styleSheet, "-reverse"});
+    const std::optional<Window> window = WaitForWindow("Form1");
+    ASSERT_TRUE(window.has_value()) << Calculator.readAllStandardError().toStdString();
+    EXPECT_EQ(OuterGeometry(*window), DesignedOuterGeometry);
+    // The client area is drawn in the button face's colour, not the style sheet's red.
+    unsigned long background = 0;
+    WaitUntil([&] { return (background = Pixel(*window, 4, 4)) != 0; });
+    EXPECT_NE(background, 0x000000u);
+    EXPECT_NE(background, 0xFF0000u);
+}
+
+TEST_F(Program, EmptyTitleGivesBoxAnEmptyCaption)
+{
+    // An executable named ".calc" has nothing before its first ".".
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString program = folder.filePath(".calc");
+    ASSERT_TRUE(QFile::copy(CALCULATOR_PROGRAM, program));
+    StartCalculator(program);
+    const std::optional<Window> window = WaitForWindow("Form1");
+    ASSERT_TRUE(window.has_value()) << Calculator.readAllStandardError().toStdString();
+
+    // Enter on the "＋" key with the field empty: the conversion error.
+    PressEnter(*window);
+    const std::optional<Window> box = WaitForBox();
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(TextProperty(*box, "_NET_WM_NAME"), "");
+    EXPECT_EQ(TextProperty(*box, "WM_NAME"), "");
+    EXPECT_EQ(TextProperty(*window, "_NET_WM_NAME"), "Form1");
+
+    Close(*box);
+    Close(*window);
+    ASSERT_TRUE(Calculator.waitForFinished(10000));
+    EXPECT_EQ(Calculator.exitCode(), 0);
+}
+
+TEST(ProgramWithoutDisplay, WritesOneLineAndExitsWithOne)
+{
+    struct Row {
+        const char* display;
+        const char* line;
+    };
+    // No X server listens on display 4093.
+    const Row rows[] = {
+        {":4093", "calculator: cannot open the X display \":4093\"\n"},
+        {nullptr, "calculator: cannot open an X display: DISPLAY is not set\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.remove("DISPLAY");
+        if (row.display != nullptr)
+            environment.insert("DISPLAY", row.display);
+        QProcess calculator;
+        calculator.setProcessEnvironment(environment);
+        calculator.start(CALCULATOR_PROGRAM, {});
+        ASSERT_TRUE(calculator.waitForFinished(20000));
+        EXPECT_EQ(calculator.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(calculator.exitCode(), 1);
+        EXPECT_EQ(calculator.readAllStandardError().toStdString(), row.line);
+    }
 }
 
 }  // namespace

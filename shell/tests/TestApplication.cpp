@@ -55,6 +55,6 @@ int main(int argc, char** argv)
         return RUN_ALL_TESTS();
     char otherName[] = "/nowhere/OTHER.NAME";
     argv[0] = otherName;
-    TTestApplication application(argc, argv);
+    TTestApplication application(otherName);
     return RUN_ALL_TESTS();
 }
