@@ -10,12 +10,6 @@
 
 namespace {
 
-constexpr double NothingPending = 1.0;
-constexpr double AddPending = 2.0;
-constexpr double SubtractPending = 3.0;
-constexpr double MultiplyPending = 4.0;
-constexpr double DividePending = 5.0;
-
 // Fields are compared by their bits: the core does no floating-point arithmetic or comparison
 // in hardware, whose treatment of subnormals a flush-to-zero mode would change.
 bool Holds(double field, double code) { return std::bit_cast<std::uint64_t>(field) == std::bit_cast<std::uint64_t>(code); }
@@ -27,80 +21,64 @@ bool IsZero(double value)
     return ExtendedIsZero(ExtendedFromDouble(value, ignored));
 }
 
-// Runs one key action. Every error leaves with the environment reset, and an error that is not
-// the calculator's own (a failed allocation) leaves as an Exception with its text.
-template <typename Action>
-void RunKeyAction(Action action)
+// left op right, op chosen by a PendingOp code other than NothingPending. A code that names no
+// operation is refused as an invalid operation, before anything is computed or stored.
+Extended ApplyOperation(double code, Extended left, Extended right)
 {
-    try {
-        action();
-    } catch (const Exception&) {
-        ResetFloatingPoint();
-        throw;
-    } catch (const std::exception& error) {
-        ResetFloatingPoint();
-        throw Exception(error.what());
-    }
+    if (Holds(code, AddPending))
+        return Add(left, right);
+    if (Holds(code, SubtractPending))
+        return Subtract(left, right);
+    if (Holds(code, MultiplyPending))
+        return Multiply(left, right);
+    if (Holds(code, DividePending))
+        return Divide(left, right);
+    throw EInvalidOp(InvalidOpMessage, static_cast<std::uint32_t>(FloatFault::InvalidOperation));
 }
 
 }  // namespace
 
-void TEngine::Button1Click()
-{
-    RunKeyAction([this] { OperatorKey(AddPending, DivisionByZeroTextPlus); });
-}
+void TEngine::Button1Click() { OperatorKey(AddPending, DivisionByZeroTextPlus); }
+void TEngine::Button2Click() { OperatorKey(SubtractPending, DivisionByZeroText); }
+void TEngine::Button3Click() { OperatorKey(MultiplyPending, DivisionByZeroText); }
+void TEngine::Button4Click() { OperatorKey(DividePending, DivisionByZeroText); }
 
-void TEngine::Button2Click()
-{
-    RunKeyAction([this] { OperatorKey(SubtractPending, DivisionByZeroText); });
-}
-
-void TEngine::Button3Click()
-{
-    RunKeyAction([this] { OperatorKey(MultiplyPending, DivisionByZeroText); });
-}
-
-void TEngine::Button4Click()
-{
-    RunKeyAction([this] { OperatorKey(DividePending, DivisionByZeroText); });
-}
-
+// Like an operator key, but the result is shown and nothing is left pending.
 void TEngine::Button5Click()
 {
-    RunKeyAction([this] {
-        if (Holds(PendingOp, NothingPending)) {
-            ReadInto(Accumulator);
-            Display.SetText({});
-        } else {
-            ReadInto(Operand);
-            Display.SetText({});
-            if (ApplyPending(DivisionByZeroText))
-                Display.SetText(NumberToDisplayText(LastResult));
-        }
-        PendingOp = NothingPending;
-    });
+    if (ReadAndApply(DivisionByZeroText))
+        Display.SetText(NumberToDisplayText(LastResult));
+    PendingOp = NothingPending;
 }
 
+// Clears the running result only: PendingOp and Operand stay, so "7 ＋ C 5 ＝" shows 5.
 void TEngine::Button6Click()
 {
-    RunKeyAction([this] {
-        Accumulator = 0.0;
-        LastResult = 0.0;
-        Display.SetText({});
-    });
+    Accumulator = 0.0;
+    LastResult = 0.0;
+    Display.SetText({});
 }
 
+// Stores the intermediate result without showing it: the display stays empty for the next
+// number, and only "＝" writes a result.
 void TEngine::OperatorKey(double code, const char* zeroDivisionText)
+{
+    ReadAndApply(zeroDivisionText);
+    PendingOp = code;
+}
+
+// Reads the display into Accumulator, or, with an operation pending, into Operand and applies
+// the operation; the display is emptied either way. Returns whether a result was stored.
+bool TEngine::ReadAndApply(const char* zeroDivisionText)
 {
     if (Holds(PendingOp, NothingPending)) {
         ReadInto(Accumulator);
         Display.SetText({});
-    } else {
-        ReadInto(Operand);
-        Display.SetText({});
-        ApplyPending(zeroDivisionText);
+        return false;
     }
-    PendingOp = code;
+    ReadInto(Operand);
+    Display.SetText({});
+    return ApplyPending(zeroDivisionText);
 }
 
 void TEngine::ReadInto(double& field)
@@ -116,13 +94,7 @@ bool TEngine::ApplyPending(const char* zeroDivisionText)
         Display.SetText(zeroDivisionText);
         return false;
     }
-    const Extended left = Widen(Accumulator);
-    const Extended right = Widen(Operand);
-    const Extended exact = Holds(PendingOp, AddPending)        ? Add(left, right)
-                           : Holds(PendingOp, SubtractPending) ? Subtract(left, right)
-                           : Holds(PendingOp, MultiplyPending) ? Multiply(left, right)
-                                                               : Divide(left, right);
-    const double result = DoubleFromExtended(exact);
+    const double result = DoubleFromExtended(ApplyOperation(PendingOp, Widen(Accumulator), Widen(Operand)));
     Accumulator = result;
     LastResult = result;
     return true;

@@ -12,10 +12,16 @@ protected:
     ~TDisplay() = default;
 };
 
+// The codes PendingOp holds: the operation that the next operator key or "＝" applies.
+inline constexpr double NothingPending = 1.0;
+inline constexpr double AddPending = 2.0;
+inline constexpr double SubtractPending = 3.0;
+inline constexpr double MultiplyPending = 4.0;
+inline constexpr double DividePending = 5.0;
+
 // The calculator: four numbers of state and the actions of the six keys, executed immediately
-// from left to right. PendingOp is 1.0 (nothing pending), 2.0 add, 3.0 subtract, 4.0 multiply
-// or 5.0 divide. Each action throws only errors derived from Exception, after which the state
-// is as the action left it when the error arose.
+// from left to right. Each action catches nothing: an error leaves it at the point where it
+// arose, with every field as the action had left it by then.
 class TEngine {
 public:
     explicit TEngine(TDisplay& display) : Display(display) {}
@@ -23,7 +29,7 @@ public:
     double Accumulator = 0.0;
     double Operand = 0.0;
     double LastResult = 0.0;
-    double PendingOp = 1.0;
+    double PendingOp = NothingPending;
 
     void Button1Click();  // ＋
     void Button2Click();  // －
@@ -34,6 +40,7 @@ public:
 
 private:
     void OperatorKey(double code, const char* zeroDivisionText);
+    bool ReadAndApply(const char* zeroDivisionText);
     void ReadInto(double& field);
     bool ApplyPending(const char* zeroDivisionText);
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <utility>
 
 // Text as this platform's narrow strings hold it: UTF-8 bytes.
 using AnsiString = std::string;
@@ -54,16 +55,13 @@ class EUnderflow : public EMathError {
     using EMathError::EMathError;
 };
 
-// Codes of the floating-point faults, as the processor's exception records number them.
+// Codes of the floating-point faults as the operating system's exception status codes number
+// them; the unit itself reports only flags. An EMathError carries the code of its fault.
 enum class FloatFault : std::uint32_t {
     DenormalOperand = 0xC000008D,
     DivideByZero = 0xC000008E,
     InexactResult = 0xC000008F,
     InvalidOperation = 0xC0000090,
     Overflow = 0xC0000091,
-    StackCheck = 0xC0000092,
     Underflow = 0xC0000093,
 };
-
-// Throws the error that a fault's code classifies to, with its message.
-[[noreturn]] void RaiseFloatFault(FloatFault fault);

@@ -1,6 +1,7 @@
 #include "calculator/FloatEnv.h"
 
 #include "calculator/Errors.h"
+#include "calculator/Texts.h"
 
 namespace {
 
@@ -12,31 +13,37 @@ struct FloatEnvironment {
 
 FloatEnvironment Environment;
 
-// Faults in the order the unit reports them when several meet in one operation.
+template <typename Error>
+[[noreturn]] void Raise(const char* message, FloatFault fault)
+{
+    throw Error(message, static_cast<std::uint32_t>(fault));
+}
+
+// What each condition becomes when it is unmasked: the code of its fault and its error. The rows
+// are in the order the unit reports conditions that meet in one operation.
 constexpr struct {
     FloatCondition Condition;
     FloatFault Fault;
-} FaultOrder[] = {
-    {FloatCondition::InvalidOperation, FloatFault::InvalidOperation},
-    {FloatCondition::ZeroDivide, FloatFault::DivideByZero},
-    {FloatCondition::DenormalOperand, FloatFault::DenormalOperand},
-    {FloatCondition::Overflow, FloatFault::Overflow},
-    {FloatCondition::Underflow, FloatFault::Underflow},
-    {FloatCondition::Inexact, FloatFault::InexactResult},
+    void (*Throw)(const char* message, FloatFault fault);
+    const char* Message;
+} Faults[] = {
+    {FloatCondition::InvalidOperation, FloatFault::InvalidOperation, Raise<EInvalidOp>, InvalidOpMessage},
+    {FloatCondition::ZeroDivide, FloatFault::DivideByZero, Raise<EZeroDivide>, ZeroDivideMessage},
+    {FloatCondition::DenormalOperand, FloatFault::DenormalOperand, Raise<EUnderflow>, UnderflowMessage},
+    {FloatCondition::Overflow, FloatFault::Overflow, Raise<EOverflow>, OverflowMessage},
+    {FloatCondition::Underflow, FloatFault::Underflow, Raise<EUnderflow>, UnderflowMessage},
+    {FloatCondition::Inexact, FloatFault::InexactResult, Raise<EInvalidOp>, InvalidOpMessage},
 };
 
-// Adds an operation's conditions to the status; an unmasked one resets the environment and
-// raises its fault, so the operation's result is never stored.
+// Adds an operation's conditions to the status; an unmasked one throws its error, so the
+// operation's result is never stored. The environment is left for the error handler to reset.
 void Signal(FloatFlags met)
 {
     Environment.Status.Bits |= met.Bits;
     const auto unmasked = static_cast<std::uint8_t>(met.Bits & ~Environment.ControlWord & 0x3F);
-    if (unmasked == 0)
-        return;
-    ResetFloatingPoint();
-    for (const auto& entry : FaultOrder) {
-        if ((unmasked & static_cast<std::uint8_t>(entry.Condition)) != 0)
-            RaiseFloatFault(entry.Fault);
+    for (const auto& fault : Faults) {
+        if ((unmasked & static_cast<std::uint8_t>(fault.Condition)) != 0)
+            fault.Throw(fault.Message, fault.Fault);
     }
 }
 

@@ -17,11 +17,12 @@ FloatFlags StatusFlags();
 // The one setter of the environment.
 void SetFloatEnvironment(std::uint16_t controlWord, FloatFlags status);
 
-// Clears the status flags and loads StandardControlWord.
+// Clears the status flags and loads StandardControlWord. Runs at start-up and in the
+// application's error handler, the one place every error passes on its way out.
 void ResetFloatingPoint();
 
 // The operations of Extended.h under the environment: their conditions join the status flags;
-// an unmasked condition resets the environment and throws its EMathError, and nothing is returned.
+// an unmasked condition throws its EMathError, and nothing is returned.
 Extended Widen(double value);
 Extended WidenBits(std::uint64_t doubleBits);
 Extended Add(Extended a, Extended b);

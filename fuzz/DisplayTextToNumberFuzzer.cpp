@@ -1,9 +1,9 @@
 // DisplayTextToNumber over arbitrary bytes, under both separators: an accepted text is finite,
 // agrees bit for bit with an independent reading on the x87 unit, and its display reads back.
 
+#include "calculator/tests/X87.h"
 #include "fuzz/FuzzSupport.h"
 
-#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +12,7 @@
 
 namespace {
 
-#if defined(__x86_64__) && LDBL_MANT_DIG == 64
+#if CALCULATOR_HAVE_X87
 constexpr bool HaveX87 = true;
 
 // All six conditions masked, 64-bit precision, rounding to nearest.
@@ -88,8 +88,8 @@ X87Reading ReadOnX87(const std::string& text, char separator)
     while (is(' '))
         ++at;
 
-    // 5. Scale by k = X - F with one factor of each table (entry 0 is 1, which changes
-    //    nothing); from -5120 down the value is zero.
+    // 5. Scale by 10^(exponent - fractionDigits) with one factor of each table (entry 0 is 1,
+    //    which changes nothing); from 10^-5120 down the value is zero.
     const long k = exponent - fractionDigits;
     const long n = k < 0 ? -k : k;
     volatile long double v = a;

@@ -4,12 +4,11 @@
 #include "calculator/NumberToText.h"
 #include "calculator/TextToNumber.h"
 #include "calculator/Texts.h"
-#include "calculator/tests/TestSupport.h"
+#include "calculator/tests/EngineSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -18,45 +17,42 @@
 
 namespace {
 
+// The keys in the order of KeyActions.
 enum class Key { Plus, Minus, Times, Divide, Equals, Clear };
-enum class Raised { Nothing, ConvertError, Overflow };
-constexpr const char* Captions[] = {"＋", "－", "×", "÷", "＝", "C"};
-
-struct State {
-    AnsiString Display;
-    double Accumulator = 0.0;
-    double Operand = 0.0;
-    double LastResult = 0.0;
-    double PendingOp = 1.0;
-};
 
 // The result of Accumulator op Operand stored as a double, or nothing when it overflows: one
 // rounding to 64 significand bits, then the narrowing. Where long double is that format the
 // x87 unit computes it (the process's default word: all masked, 64-bit precision, to nearest).
 std::optional<double> StoredResult(double op, double left, double right)
 {
-#if defined(__x86_64__) && LDBL_MANT_DIG == 64
+#if CALCULATOR_HAVE_X87
     const volatile long double a = left;
     const volatile long double b = right;
-    const long double exact = op == 2.0 ? a + b : op == 3.0 ? a - b : op == 4.0 ? a * b : a / b;
-    const volatile double stored = static_cast<double>(exact);
+    const long double rounded = op == AddPending        ? a + b
+                                : op == SubtractPending ? a - b
+                                : op == MultiplyPending ? a * b
+                                                        : a / b;
+    const volatile double stored = static_cast<double>(rounded);
     if (std::isinf(stored))
         return std::nullopt;
     return stored;
 #else
     const Extended a = Widen(left);
     const Extended b = Widen(right);
-    const Extended exact = op == 2.0 ? Add(a, b) : op == 3.0 ? Subtract(a, b) : op == 4.0 ? Multiply(a, b) : Divide(a, b);
+    const Extended rounded = op == AddPending        ? Add(a, b)
+                             : op == SubtractPending ? Subtract(a, b)
+                             : op == MultiplyPending ? Multiply(a, b)
+                                                     : Divide(a, b);
     try {
-        return DoubleFromExtended(exact);
+        return DoubleFromExtended(rounded);
     } catch (const EOverflow&) {
         return std::nullopt;
     }
 #endif
 }
 
-// The calculator's rules, written from the key table and the failure rules: the state a key
-// leaves and the error it raises.
+// The calculator's rules, stated apart from TEngine's code: the state a key leaves and the error
+// it raises. An operator key stores its result unseen and "C" keeps PendingOp and Operand.
 Raised ModelPress(State& state, Key key)
 {
     if (key == Key::Clear) {
@@ -73,13 +69,13 @@ Raised ModelPress(State& state, Key key)
     } catch (const EOverflow&) {
         return Raised::Overflow;
     }
-    if (state.PendingOp == 1.0) {
+    if (state.PendingOp == NothingPending) {
         state.Accumulator = number;
         state.Display.clear();
     } else {
         state.Operand = number;
         state.Display.clear();
-        if (state.PendingOp == 5.0 && number == 0.0) {
+        if (state.PendingOp == DividePending && number == 0.0) {
             state.Display = key == Key::Plus ? DivisionByZeroTextPlus : DivisionByZeroText;
         } else {
             const std::optional<double> result = StoredResult(state.PendingOp, state.Accumulator, number);
@@ -91,18 +87,16 @@ Raised ModelPress(State& state, Key key)
                 state.Display = NumberToDisplayText(*result);
         }
     }
-    state.PendingOp = key == Key::Equals ? 1.0 : static_cast<double>(static_cast<int>(key) + 2);
+    // What each key but "C" leaves pending, in the order of Key.
+    constexpr double pendingAfter[] = {AddPending, SubtractPending, MultiplyPending, DividePending, NothingPending};
+    state.PendingOp = pendingAfter[static_cast<int>(key)];
     return Raised::Nothing;
 }
 
 Raised EnginePress(TEngine& engine, Key key)
 {
-    static constexpr void (TEngine::*actions[])() = {
-        &TEngine::Button1Click, &TEngine::Button2Click, &TEngine::Button3Click,
-        &TEngine::Button4Click, &TEngine::Button5Click, &TEngine::Button6Click,
-    };
     try {
-        (engine.*actions[static_cast<int>(key)])();
+        (engine.*KeyActions[static_cast<int>(key)].Action)();
     } catch (const EConvertError&) {
         return Raised::ConvertError;
     } catch (const EOverflow& error) {
@@ -171,8 +165,6 @@ private:
     std::mt19937_64 Random;
 };
 
-bool IsValidPendingOp(double op) { return op == 1.0 || op == 2.0 || op == 3.0 || op == 4.0 || op == 5.0; }
-
 class TEngineModel : public ::testing::Test {
 protected:
     void SetUp() override { ResetFloatingPoint(); }
@@ -208,7 +200,7 @@ TEST_F(TEngineModel, EveryKeyKeepsTheInvariantsAndFollowsTheRules)
                 continue;
             }
             const auto key = static_cast<Key>(source.Below(6));
-            trace += std::string(Captions[static_cast<int>(key)]) + " ";
+            trace += std::string(KeyActions[static_cast<int>(key)].Caption) + " ";
             ++keys;
             const AnsiString before = display.Value;
             const Raised expected = ModelPress(model, key);
@@ -225,11 +217,7 @@ TEST_F(TEngineModel, EveryKeyKeepsTheInvariantsAndFollowsTheRules)
             EXPECT_TRUE(shown.empty() || shown == DivisionByZeroText || shown == DivisionByZeroTextPlus ||
                         shown == NumberToDisplayText(engine.LastResult) || (raised != Raised::Nothing && shown == before))
                 << shown;
-            EXPECT_EQ(model.Display, shown);
-            EXPECT_TRUE(SameBits(model.Accumulator, engine.Accumulator)) << "Accumulator";
-            EXPECT_TRUE(SameBits(model.Operand, engine.Operand)) << "Operand";
-            EXPECT_TRUE(SameBits(model.LastResult, engine.LastResult)) << "LastResult";
-            EXPECT_TRUE(SameBits(model.PendingOp, engine.PendingOp)) << "PendingOp";
+            EXPECT_EQ(model, StateOf(engine, shown));
         }
     }
     std::printf("checked %d random sequences, %ld keys: %ld conversion errors, %ld overflows, "

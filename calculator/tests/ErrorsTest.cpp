@@ -5,45 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 namespace {
-
-template <typename Class>
-bool Is(const Exception& error)
-{
-    return dynamic_cast<const Class*>(&error) != nullptr;
-}
-
-TEST(RaiseFloatFault, ClassifiesEveryCodeWithItsMessage)
-{
-    struct Row {
-        FloatFault Fault;
-        std::function<bool(const Exception&)> IsClass;
-        const char* Message;
-    };
-    const Row rows[] = {
-        {FloatFault::InvalidOperation, Is<EInvalidOp>, "不正な浮動小数点数演算命令"},
-        {FloatFault::StackCheck, Is<EInvalidOp>, "不正な浮動小数点数演算命令"},
-        {FloatFault::InexactResult, Is<EInvalidOp>, "不正な浮動小数点数演算命令"},
-        {FloatFault::DivideByZero, Is<EZeroDivide>, "0 による浮動小数点数除算"},
-        {FloatFault::Overflow, Is<EOverflow>, "浮動小数点数のオーバーフロー"},
-        {FloatFault::Underflow, Is<EUnderflow>, "浮動小数点数のアンダーフロー"},
-        {FloatFault::DenormalOperand, Is<EUnderflow>, "浮動小数点数のアンダーフロー"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.Message);
-        try {
-            RaiseFloatFault(row.Fault);
-        } catch (const EMathError& error) {
-            EXPECT_TRUE(row.IsClass(error));
-            EXPECT_TRUE(Is<EExternal>(error));
-            EXPECT_EQ(row.Message, error.Message());
-            EXPECT_EQ(static_cast<std::uint32_t>(row.Fault), error.Code());
-        }
-    }
-}
 
 // The texts whose look hides their bytes: an ideographic space is not two ASCII spaces.
 TEST(Texts, HoldTheirExactBytes)

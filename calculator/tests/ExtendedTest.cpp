@@ -4,19 +4,22 @@
 
 #include <gtest/gtest.h>
 
-#include <cfloat>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
+#include <tuple>
+#include <utility>
 
 namespace {
 
 constexpr Extended One{0x8000000000000000, 0x3FFF};
 
-// ---- The oracle: the x87 unit, where long double is the 64-bit-significand format. ----
-
-#if defined(__x86_64__) && LDBL_MANT_DIG == 64 && (defined(__GNUC__) || defined(__clang__))
-constexpr bool HaveOracle = true;
-
+// The oracle: the x87 unit. Each native operation runs one instruction under the process's
+// default control word (all masked, 64-bit precision, to nearest). Where there is no x87 unit
+// the oracle tests skip before they reach these, which are stubs there.
+#if CALCULATOR_HAVE_X87
 long double ToNative(Extended value)
 {
     long double native = 0;
@@ -42,8 +45,19 @@ FloatFlags NativeFlags()
     return {static_cast<std::uint8_t>(status & 0x3F)};
 }
 
-// Each runs one x87 instruction under the process's default control word (all masked,
-// 64-bit precision, to nearest) and returns its result and flags.
+long double NativeRoundToInteger(long double x)
+{
+    asm volatile("frndint" : "+t"(x));
+    return x;
+}
+#else
+long double ToNative(Extended) { return 0; }
+Extended FromNative(long double) { return {}; }
+void ClearNativeFlags() {}
+FloatFlags NativeFlags() { return {}; }
+long double NativeRoundToInteger(long double x) { return x; }
+#endif
+
 struct NativeResult {
     Extended Value;
     FloatFlags Flags;
@@ -56,11 +70,8 @@ NativeResult Native(Operation operation)
     volatile long double result = operation();
     return {FromNative(result), NativeFlags()};
 }
-#else
-constexpr bool HaveOracle = false;
-#endif
 
-// ---- Operand generators: a fixed seed, and shapes that break emulations. ----
+// Operand generators: a fixed seed, and shapes that break emulations.
 
 class TOperands {
 public:
@@ -137,7 +148,33 @@ private:
 
 constexpr int OracleCases = 1'000'000;
 
-#if defined(__x86_64__) && LDBL_MANT_DIG == 64 && (defined(__GNUC__) || defined(__clang__))
+// Runs `check` on OracleCases cases drawn from a fixed seed, reporting the first ten mismatches.
+template <typename Check>
+void ForEachCase(std::uint64_t seed, Check check)
+{
+    TOperands operands(seed);
+    int failures = 0;
+    for (int i = 0; i < OracleCases && failures < 10; ++i) {
+        const ::testing::AssertionResult result = check(operands);
+        if (!result) {
+            ADD_FAILURE() << result.message();
+            ++failures;
+        }
+    }
+}
+
+// Software and hardware agree on the result's bits and on the flags; `describe` names the
+// operands, and is called only on a mismatch.
+template <typename Describer, typename Value>
+::testing::AssertionResult Agree(Describer describe, Value software, FloatFlags flags, Value hardware,
+                                 FloatFlags hardwareFlags)
+{
+    if (SameBits(hardware, software) && flags == hardwareFlags)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << describe() << ": software " << Describe(software) << " flags "
+                                         << int(flags.Bits) << ", hardware " << Describe(hardware) << " flags "
+                                         << int(hardwareFlags.Bits);
+}
 
 struct TBinaryOperation {
     const char* Name;
@@ -159,12 +196,8 @@ const TBinaryOperation BinaryOperations[] = {
     volatile long double x = ToNative(a);
     volatile long double y = ToNative(b);
     const NativeResult hardware = Native([&] { return operation.Hardware(x, y); });
-    if (software == hardware.Value && flags == hardware.Flags)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << operation.Name << " " << Describe(a) << ", " << Describe(b) << ": software " << Describe(software)
-           << " flags " << int(flags.Bits) << ", hardware " << Describe(hardware.Value) << " flags "
-           << int(hardware.Flags.Bits);
+    return Agree([&] { return std::string(operation.Name) + " " + Describe(a) + ", " + Describe(b); }, software,
+                 flags, hardware.Value, hardware.Flags);
 }
 
 // Operand pairs whose 64-bit sum or product lands on a double tie or one unit beside it.
@@ -188,19 +221,13 @@ std::pair<double, double> TiePair(TOperands& operands, bool forProduct)
 
 class ExtendedOracle : public ::testing::TestWithParam<TBinaryOperation> {
 protected:
-    void SetUp() override
-    {
-        if (!HaveOracle)
-            GTEST_SKIP() << "long double is not the 64-bit-significand format here";
-    }
+    void SetUp() override { SKIP_WITHOUT_X87(); }
 };
 
 TEST_P(ExtendedOracle, MatchesHardwareOnWidenedDoubles)
 {
     const TBinaryOperation& operation = GetParam();
-    TOperands operands(0x5EED0001);
-    int failures = 0;
-    for (int i = 0; i < OracleCases && failures < 10; ++i) {
+    ForEachCase(0x5EED0001, [&](TOperands& operands) {
         double a;
         double b;
         switch (operands.Below(4)) {
@@ -218,26 +245,16 @@ TEST_P(ExtendedOracle, MatchesHardwareOnWidenedDoubles)
             b = operands.AnyDouble();
         }
         FloatFlags ignored;
-        const auto result = MatchesHardware(operation, ExtendedFromDouble(a, ignored), ExtendedFromDouble(b, ignored));
-        if (!result) {
-            ADD_FAILURE() << result.message();
-            ++failures;
-        }
-    }
+        return MatchesHardware(operation, ExtendedFromDouble(a, ignored), ExtendedFromDouble(b, ignored));
+    });
 }
 
 TEST_P(ExtendedOracle, MatchesHardwareOnAnyExtended)
 {
     const TBinaryOperation& operation = GetParam();
-    TOperands operands(0x5EED0002);
-    int failures = 0;
-    for (int i = 0; i < OracleCases && failures < 10; ++i) {
-        const auto result = MatchesHardware(operation, operands.AnyExtended(), operands.AnyExtended());
-        if (!result) {
-            ADD_FAILURE() << result.message();
-            ++failures;
-        }
-    }
+    ForEachCase(0x5EED0002, [&](TOperands& operands) {
+        return MatchesHardware(operation, operands.AnyExtended(), operands.AnyExtended());
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, ExtendedOracle, ::testing::ValuesIn(BinaryOperations),
@@ -245,19 +262,14 @@ INSTANTIATE_TEST_SUITE_P(Operations, ExtendedOracle, ::testing::ValuesIn(BinaryO
 
 TEST(ExtendedFromDouble, MatchesHardware)
 {
-    TOperands operands(0x5EED0003);
-    int failures = 0;
-    for (int i = 0; i < OracleCases && failures < 10; ++i) {
+    SKIP_WITHOUT_X87();
+    ForEachCase(0x5EED0003, [](TOperands& operands) {
         volatile double value = operands.AnyDouble();
         FloatFlags flags;
         const Extended software = ExtendedFromDouble(value, flags);
         const NativeResult hardware = Native([&] { return static_cast<long double>(value); });
-        if (software != hardware.Value || flags != hardware.Flags) {
-            ADD_FAILURE() << Describe(value) << ": software " << Describe(software) << " flags " << int(flags.Bits)
-                          << ", hardware " << Describe(hardware.Value) << " flags " << int(hardware.Flags.Bits);
-            ++failures;
-        }
-    }
+        return Agree([&] { return Describe(value); }, software, flags, hardware.Value, hardware.Flags);
+    });
 }
 
 // Extended values across and around the double range: subnormal results, the overflow bound.
@@ -277,9 +289,8 @@ Extended NearDoubleRange(TOperands& operands)
 
 TEST(ExtendedToDoubleSig53, MatchesHardware)
 {
-    TOperands operands(0x5EED0004);
-    int failures = 0;
-    for (int i = 0; i < OracleCases && failures < 10; ++i) {
+    SKIP_WITHOUT_X87();
+    ForEachCase(0x5EED0004, [](TOperands& operands) {
         const Extended value = NearDoubleRange(operands);
         FloatFlags flags;
         const double software = ExtendedToDoubleSig53(value, flags);
@@ -287,20 +298,14 @@ TEST(ExtendedToDoubleSig53, MatchesHardware)
         ClearNativeFlags();
         volatile double hardware = static_cast<double>(native);
         const FloatFlags hardwareFlags = NativeFlags();
-        if (std::bit_cast<std::uint64_t>(software) != std::bit_cast<std::uint64_t>(double(hardware)) ||
-            flags != hardwareFlags) {
-            ADD_FAILURE() << Describe(value) << ": software " << Describe(software) << " flags " << int(flags.Bits)
-                          << ", hardware " << Describe(double(hardware)) << " flags " << int(hardwareFlags.Bits);
-            ++failures;
-        }
-    }
+        return Agree([&] { return Describe(value); }, software, flags, double(hardware), hardwareFlags);
+    });
 }
 
 TEST(ExtendedRoundToInteger, MatchesHardware)
 {
-    TOperands operands(0x5EED0005);
-    int failures = 0;
-    for (int i = 0; i < OracleCases && failures < 10; ++i) {
+    SKIP_WITHOUT_X87();
+    ForEachCase(0x5EED0005, [](TOperands& operands) {
         Extended value = operands.AnyExtended();
         if (operands.Below(2) != 0) {  // mostly values with both integer and fraction bits
             value.SignExponent = static_cast<std::uint16_t>((value.SignExponent & 0x8000) | (16383 - 2 + operands.Below(68)));
@@ -309,36 +314,31 @@ TEST(ExtendedRoundToInteger, MatchesHardware)
         FloatFlags flags;
         const Extended software = ExtendedRoundToInteger(value, flags);
         volatile long double native = ToNative(value);
-        const NativeResult hardware = Native([&] {
-            long double x = native;
-            asm volatile("frndint" : "+t"(x));
-            return x;
-        });
-        if (software != hardware.Value || flags != hardware.Flags) {
-            ADD_FAILURE() << Describe(value) << ": software " << Describe(software) << " flags " << int(flags.Bits)
-                          << ", hardware " << Describe(hardware.Value) << " flags " << int(hardware.Flags.Bits);
-            ++failures;
-        }
-    }
+        const NativeResult hardware = Native([&] { return NativeRoundToInteger(native); });
+        return Agree([&] { return Describe(value); }, software, flags, hardware.Value, hardware.Flags);
+    });
 }
 
 TEST(ExtendedCompare, MatchesHardware)
 {
-    TOperands operands(0x5EED0006);
-    for (int i = 0; i < OracleCases; ++i) {
+    SKIP_WITHOUT_X87();
+    ForEachCase(0x5EED0006, [](TOperands& operands) {
         const Extended a = operands.AnyExtended();
         const Extended b = operands.Below(8) == 0 ? a : operands.AnyExtended();
         if (ExtendedIsNaN(a) || ExtendedIsNaN(b))
-            continue;
+            return ::testing::AssertionSuccess();
         const long double x = ToNative(a);
         const long double y = ToNative(b);
         const int expected = x < y ? -1 : x > y ? 1 : 0;
-        ASSERT_EQ(expected, ExtendedCompare(a, b)) << Describe(a) << " vs " << Describe(b);
-    }
+        const int actual = ExtendedCompare(a, b);
+        if (actual == expected)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << Describe(a) << " vs " << Describe(b) << ": software " << actual
+                                             << ", hardware " << expected;
+    });
 }
-#endif
 
-// ---- Named cases: they hold on every platform, oracle or not. ----
+// Named cases: they hold on every platform, oracle or not.
 
 TEST(ExtendedArithmetic, RoundsTwiceOnTheWayToDouble)
 {

@@ -5,11 +5,31 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 namespace {
 
 constexpr Extended Largest{0xFFFFFFFFFFFFFFFF, 0x7FFE};
 constexpr Extended Two{0x8000000000000000, 0x4000};
 constexpr Extended Zero{};
+
+const FloatFlags EveryCondition =
+    FlagsOf({FloatCondition::InvalidOperation, FloatCondition::DenormalOperand, FloatCondition::ZeroDivide,
+             FloatCondition::Overflow, FloatCondition::Underflow, FloatCondition::Inexact});
+
+// StandardControlWord's precision and rounding, with only the conditions of `unmasked` faulting.
+std::uint16_t Unmasking(FloatFlags unmasked)
+{
+    const unsigned masks = EveryCondition.Bits;
+    return static_cast<std::uint16_t>((StandardControlWord & ~masks) | (masks & ~unmasked.Bits));
+}
+
+template <typename Class>
+bool Is(const Exception& error)
+{
+    return dynamic_cast<const Class*>(&error) != nullptr;
+}
 
 class FloatEnvironment : public ::testing::Test {
 protected:
@@ -23,20 +43,75 @@ TEST_F(FloatEnvironment, FaultsOnlyOnTheUnmaskedConditions)
     EXPECT_THROW_MSG(Divide(Two, Zero), EZeroDivide, ZeroDivideMessage);
     EXPECT_THROW_MSG(Divide(Zero, Zero), EInvalidOp, InvalidOpMessage);
     EXPECT_THROW_MSG(DoubleFromExtended(Extended{0xFFFFFFFFFFFFFC00, 0x43FE}), EOverflow, OverflowMessage);
+    ResetFloatingPoint();  // as the error handler does
 
     // Underflow, inexact and denormal operands only leave their flags.
     const double tiny = DoubleFromExtended(Extended{0x8000000000000001, 0x3FFF - 1080});
     EXPECT_TRUE(SameBits(0.0, tiny));
+    EXPECT_EQ(FlagsOf({FloatCondition::Underflow, FloatCondition::Inexact}), StatusFlags());
+    ResetFloatingPoint();
     Widen(5e-324);
-    EXPECT_EQ(0x32, StatusFlags().Bits);
+    EXPECT_EQ(FlagsOf({FloatCondition::DenormalOperand}), StatusFlags());
 }
 
-TEST_F(FloatEnvironment, AFaultResetsTheEnvironment)
+// A fault throws before its result is stored and leaves the environment as it is: the one
+// reset on an error's way out is the error handler's.
+TEST_F(FloatEnvironment, AFaultLeavesItsConditionsForTheHandler)
 {
-    SetFloatEnvironment(StandardControlWord, FloatFlags{0x20});
+    SetFloatEnvironment(StandardControlWord, FlagsOf({FloatCondition::Underflow}));
     EXPECT_THROW(Multiply(Largest, Two), EOverflow);
     EXPECT_EQ(StandardControlWord, ControlWord());
-    EXPECT_EQ(0, StatusFlags().Bits);
+    EXPECT_EQ(FlagsOf({FloatCondition::Underflow, FloatCondition::Overflow, FloatCondition::Inexact}), StatusFlags());
+}
+
+// Each condition, unmasked alone, throws its class with its message and its fault's code; when
+// several unmasked ones meet in one operation, the first in the unit's order wins.
+TEST_F(FloatEnvironment, EachUnmaskedConditionThrowsItsError)
+{
+    const Extended one{0x8000000000000000, 0x3FFF};
+    const Extended threeQuarters{0xC000000000000000, 0x3FFE};
+    const Extended smallestNormalAndABit{0x8000000000000001, 0x0001};
+    const Extended denormal{0x4000000000000000, 0x0000};
+    struct Row {
+        const char* Text;
+        FloatFlags Unmasked;
+        std::function<void()> Operation;
+        bool (*IsClass)(const Exception&);
+        const char* Message;
+        FloatFault Fault;
+    };
+    const Row rows[] = {
+        {"0 / 0", FlagsOf({FloatCondition::InvalidOperation}), [&] { Divide(Zero, Zero); }, Is<EInvalidOp>,
+         InvalidOpMessage, FloatFault::InvalidOperation},
+        {"2 / 0", FlagsOf({FloatCondition::ZeroDivide}), [&] { Divide(Two, Zero); }, Is<EZeroDivide>,
+         ZeroDivideMessage, FloatFault::DivideByZero},
+        {"a subnormal double", FlagsOf({FloatCondition::DenormalOperand}), [] { Widen(5e-324); }, Is<EUnderflow>,
+         UnderflowMessage, FloatFault::DenormalOperand},
+        {"beyond the largest", FlagsOf({FloatCondition::Overflow}), [&] { Multiply(Largest, Two); }, Is<EOverflow>,
+         OverflowMessage, FloatFault::Overflow},
+        {"below the smallest normal", FlagsOf({FloatCondition::Underflow}),
+         [&] { Multiply(smallestNormalAndABit, threeQuarters); }, Is<EUnderflow>, UnderflowMessage,
+         FloatFault::Underflow},
+        {"1 / 3", FlagsOf({FloatCondition::Inexact}), [&] { Divide(one, ExtendedFromUint64(3)); }, Is<EInvalidOp>,
+         InvalidOpMessage, FloatFault::InexactResult},
+        {"overflow comes before inexact", EveryCondition, [&] { Multiply(Largest, Two); }, Is<EOverflow>,
+         OverflowMessage, FloatFault::Overflow},
+        {"a denormal operand comes before underflow", EveryCondition, [&] { Multiply(denormal, threeQuarters); },
+         Is<EUnderflow>, UnderflowMessage, FloatFault::DenormalOperand},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Text);
+        SetFloatEnvironment(Unmasking(row.Unmasked), {});
+        try {
+            row.Operation();
+            ADD_FAILURE() << "nothing thrown";
+        } catch (const EMathError& error) {
+            EXPECT_TRUE(row.IsClass(error));
+            EXPECT_TRUE(Is<EExternal>(error));
+            EXPECT_EQ(std::string(row.Message), error.Message());
+            EXPECT_EQ(static_cast<std::uint32_t>(row.Fault), error.Code());
+        }
+    }
 }
 
 TEST_F(FloatEnvironment, MaskedScopeRestoresTheCallersWordOnEveryExit)
@@ -49,15 +124,18 @@ TEST_F(FloatEnvironment, MaskedScopeRestoresTheCallersWordOnEveryExit)
         EXPECT_TRUE(StatusFlags().Has(FloatCondition::Overflow));
     }
     EXPECT_EQ(StandardControlWord, ControlWord());
-    EXPECT_EQ(0, StatusFlags().Bits);
+    EXPECT_EQ(FloatFlags{}, StatusFlags());
 
-    SetFloatEnvironment(0x1330, {});  // every fault unmasked: the scope must still restore it
+    // A word that unmasks more than the standard one: the scope must still restore it.
+    const std::uint16_t unmasked = Unmasking(FlagsOf({FloatCondition::InvalidOperation, FloatCondition::DenormalOperand,
+                                                      FloatCondition::ZeroDivide, FloatCondition::Overflow}));
+    SetFloatEnvironment(unmasked, {});
     try {
         const TMaskedFloatScope masked;
         throw EAbort("");
     } catch (const EAbort&) {
     }
-    EXPECT_EQ(0x1330, ControlWord());
+    EXPECT_EQ(unmasked, ControlWord());
 }
 
 TEST_F(FloatEnvironment, NarrowsAtTheDoubleBounds)

@@ -1,29 +1,18 @@
 #pragma once
 
-#include "calculator/Engine.h"
 #include "calculator/Errors.h"
 #include "calculator/Extended.h"
+#include "calculator/tests/X87.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
+#include <ostream>
 #include <string>
-
-// The engine's display as a plain string, counting how often it is read.
-class TStringDisplay : public TDisplay {
-public:
-    AnsiString Text() const override
-    {
-        ++Reads;
-        return Value;
-    }
-    void SetText(const AnsiString& text) override { Value = text; }
-
-    AnsiString Value;
-    mutable int Reads = 0;
-};
+#include <utility>
 
 inline std::string Describe(double value)
 {
@@ -41,6 +30,29 @@ inline std::string Describe(Extended value)
     return text;
 }
 
+inline FloatFlags FlagsOf(std::initializer_list<FloatCondition> conditions)
+{
+    FloatFlags flags;
+    for (const FloatCondition condition : conditions)
+        flags.Raise(condition);
+    return flags;
+}
+
+// Shows flags by the names of their conditions when EXPECT_EQ fails.
+inline void PrintTo(const FloatFlags& flags, std::ostream* out)
+{
+    static const std::pair<FloatCondition, const char*> names[] = {
+        {FloatCondition::InvalidOperation, "InvalidOperation"}, {FloatCondition::DenormalOperand, "DenormalOperand"},
+        {FloatCondition::ZeroDivide, "ZeroDivide"},             {FloatCondition::Overflow, "Overflow"},
+        {FloatCondition::Underflow, "Underflow"},               {FloatCondition::Inexact, "Inexact"},
+    };
+    *out << "{";
+    for (const auto& [condition, name] : names)
+        if (flags.Has(condition))
+            *out << " " << name;
+    *out << " }";
+}
+
 // Doubles compare by bit pattern, so -0 differs from +0.
 inline ::testing::AssertionResult SameBits(double expected, double actual)
 {
@@ -56,8 +68,8 @@ inline ::testing::AssertionResult SameBits(Extended expected, Extended actual)
     return ::testing::AssertionFailure() << "expected " << Describe(expected) << "\n  actual " << Describe(actual);
 }
 
-// Runs `statement`, which must throw exactly ErrorClass (or a class derived from it) with
-// exactly the message bytes `message`.
+// Runs `statement`, which must throw ErrorClass or a class derived from it, with exactly the
+// message bytes `message`.
 #define EXPECT_THROW_MSG(statement, ErrorClass, message)                                  \
     do {                                                                                   \
         try {                                                                              \
@@ -69,3 +81,9 @@ inline ::testing::AssertionResult SameBits(Extended expected, Extended actual)
             ADD_FAILURE() << #statement " threw another class: " << error.what();         \
         }                                                                                  \
     } while (false)
+
+// Skips the running test where there is no x87 unit to compare with, so that it is reported
+// as skipped rather than left out.
+#define SKIP_WITHOUT_X87()         \
+    if (!CALCULATOR_HAVE_X87)      \
+    GTEST_SKIP() << "long double is not the x87 extended format here"

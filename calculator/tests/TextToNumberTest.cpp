@@ -94,6 +94,7 @@ TEST_F(DisplayTextToNumberTest, TakesEveryDigitAndScalesTheTinyToZero)
 TEST_F(DisplayTextToNumberTest, RejectsWithTheWholeTextInTheMessage)
 {
     const std::string rows[] = {
+        // The syntax.
         "",
         "   ",
         "\t12",
@@ -112,16 +113,18 @@ TEST_F(DisplayTextToNumberTest, RejectsWithTheWholeTextInTheMessage)
         "\xEF\xBC\x91\xEF\xBC\x92",  // full-width １２
         "5%",
         "%s%n",
+        std::string("1\0" "2", 3),  // a zero byte is a byte like any other
+        "\xE3\x80\x80" "1",        // ideographic space
+        DivisionByZeroText,
+        // The exponent's cut-off: its digits stop at 500, and the digit left over rejects the text.
         "1e5000",
         "1e9999",
         "1e-5000",
+        // Beyond the extended format: the scaling or the digits themselves overflow it.
         "1e4933",
         "1e4999",
         std::string(4933, '9'),
         std::string(4933, '9') + "e-4000",
-        std::string("1\0" "2", 3),  // a zero byte is a byte like any other
-        "\xE3\x80\x80" "1",        // ideographic space
-        DivisionByZeroText,
     };
     for (const std::string& text : rows) {
         SCOPED_TRACE(text);
@@ -148,16 +151,16 @@ TEST_F(DisplayTextToNumberTest, KeepsAThirtyThousandByteTextInItsMessage)
     EXPECT_THROW_MSG(DisplayTextToNumber(text), EConvertError, ConvertMessage(text));
 }
 
-TEST_F(ScanNumberTextTest, LeavesTheEnvironmentAsItFoundIt)
+TEST_F(ScanNumberTextTest, RestoresTheControlWordAndClearsTheFlags)
 {
     const std::string nines(4933, '9');
     for (const char* text : {"1", "1e4999", "1e-4999", "x", nines.c_str()}) {
         SCOPED_TRACE(text);
-        SetFloatEnvironment(StandardControlWord, {FloatFlags{0x20}});
+        SetFloatEnvironment(StandardControlWord, FlagsOf({FloatCondition::Inexact}));
         Extended value;
         ScanNumberText(text, value);
         EXPECT_EQ(StandardControlWord, ControlWord());
-        EXPECT_EQ(0, StatusFlags().Bits);
+        EXPECT_EQ(FloatFlags{}, StatusFlags());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "shell/Application.h"
 
+#include "calculator/Engine.h"
 #include "calculator/FloatEnv.h"
 #include "calculator/TextToNumber.h"
 #include "calculator/Texts.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -134,6 +136,26 @@ TEST_F(HandleException, ShowsOtherStandardErrors)
 {
     TestApp().HandleException(std::runtime_error("out of memory"));
     EXPECT_EQ(TestApp().Boxes, QStringList{"out of memory."});
+}
+
+// A key action catches nothing: an error that is not the calculator's own (here a failed
+// allocation) reaches the handler as it is, and the box shows its text.
+TEST_F(HandleException, ShowsAForeignErrorFromAKeyActionByItsText)
+{
+    struct TFailingDisplay : TDisplay {
+        AnsiString Text() const override { throw std::bad_alloc(); }
+        void SetText(const AnsiString&) override {}
+    } display;
+    TEngine engine(display);
+    try {
+        engine.Button1Click();
+        ADD_FAILURE() << "nothing thrown";
+    } catch (const std::exception& error) {
+        TestApp().HandleException(error);
+    }
+    ExpectEnvironmentReset();
+    EXPECT_EQ(TestApp().Boxes, QStringList{QString::fromUtf8(std::bad_alloc().what()) + '.'});
+    EXPECT_EQ(engine.PendingOp, NothingPending);
 }
 
 TEST(TApplication, ReReadsDecimalSeparatorOnLocaleChange)

@@ -1,6 +1,7 @@
 #include "shell/Unit1.h"
 
 #include "calculator/Texts.h"
+#include "calculator/tests/EngineSupport.h"
 #include "shell/tests/TestApplication.h"
 
 #include <QClipboard>
@@ -42,16 +43,7 @@ protected:
 
     void TearDown() override { TestApp().ShowRealBox = false; }
 
-    struct State {
-        QString Display;
-        double Accumulator, Operand, LastResult, PendingOp;
-        bool operator==(const State&) const = default;
-    };
-    State Now() const
-    {
-        const TEngine& engine = Form.State();
-        return {Edit->text(), engine.Accumulator, engine.Operand, engine.LastResult, engine.PendingOp};
-    }
+    State Now() const { return StateOf(Form.State(), Edit->text().toStdString()); }
 
     // Clicks a key through the window system, as a mouse would: a blocked window drops it.
     void ClickThroughWindow(QPushButton* key)
@@ -109,7 +101,7 @@ TEST_F(Form1HostileUse, LongPasteFailsEveryKeyAndChangesNothing)
     EXPECT_TRUE(shownText == ConvertErrorBox(paste)) << "box shows " << shownText.size() << " characters";
     EXPECT_TRUE(fits);
     EXPECT_TRUE(closedByEnter);
-    EXPECT_TRUE(Now() == before);
+    EXPECT_EQ(Now(), before);
 
     // 3. Every other key that reads the field fails alike and changes nothing.
     for (QPushButton* key : {Keys[1], Keys[2], Keys[3], Keys[4]}) {
@@ -118,12 +110,12 @@ TEST_F(Form1HostileUse, LongPasteFailsEveryKeyAndChangesNothing)
         QTest::mouseClick(key, Qt::LeftButton);
         ASSERT_EQ(TestApp().Boxes.size(), 1);
         EXPECT_TRUE(TestApp().Boxes.front() == ConvertErrorBox(paste));
-        EXPECT_TRUE(Now() == before);
+        EXPECT_EQ(Now(), before);
     }
 
     // 4. "C" empties the field and keeps the pending addition.
     QTest::mouseClick(Keys[5], Qt::LeftButton);
-    EXPECT_TRUE(Now() == (State{QString(), 0.0, 0.0, 0.0, 2.0}));
+    EXPECT_EQ(Now(), (State{"", 0.0, 0.0, 0.0, AddPending}));
 }
 
 long ResidentBytes()
@@ -167,8 +159,7 @@ TEST_F(Form1HostileUse, RandomClicksAndTextsNeverBreakTheWindow)
         boxes += TestApp().Boxes.size();
         TestApp().Boxes.clear();
         const TEngine& engine = Form.State();
-        const double op = engine.PendingOp;
-        ASSERT_TRUE(op == 1.0 || op == 2.0 || op == 3.0 || op == 4.0 || op == 5.0) << op;
+        ASSERT_TRUE(IsValidPendingOp(engine.PendingOp)) << engine.PendingOp;
         ASSERT_TRUE(std::isfinite(engine.Accumulator) && std::isfinite(engine.Operand) && std::isfinite(engine.LastResult));
         if (action == 1000)
             residentAt1000 = ResidentBytes();
@@ -205,7 +196,7 @@ TEST_F(Form1HostileUse, KeysDoNothingWhileTheErrorBoxIsOpen)
     QTest::mouseClick(Keys[0], Qt::LeftButton);
     TestApp().ShowRealBox = false;
     EXPECT_EQ(boxesDuring, 0);
-    EXPECT_TRUE(during == before) << "the field read " << during.Display.toStdString();
+    EXPECT_EQ(during, before);
 
     // Once the box is closed, the same click through the window reaches "C".
     ClickThroughWindow(Keys[5]);

@@ -155,7 +155,7 @@ TEST_F(Form1, EnterInFieldPressesNothing)
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(edit->text(), "5");
     EXPECT_TRUE(TestApp().Boxes.isEmpty());
-    EXPECT_EQ(Form.State().PendingOp, 1.0);
+    EXPECT_EQ(Form.State().PendingOp, NothingPending);
     EXPECT_EQ(Form.State().Accumulator, 0.0);
 }
 
@@ -252,7 +252,7 @@ TEST_F(Form1, ErrorByKeyboardShowsBoxAndKeepsState)
     EXPECT_TRUE(Form.isEnabled());
     EXPECT_EQ(Focused(), Find("Button1"));
     EXPECT_TRUE(Find<QLineEdit>("Edit1")->text().isEmpty());
-    EXPECT_EQ(Form.State().PendingOp, 1.0);
+    EXPECT_EQ(Form.State().PendingOp, NothingPending);
     EXPECT_EQ(Form.State().Accumulator, 0.0);
     EXPECT_EQ(Form.State().Operand, 0.0);
     EXPECT_EQ(Form.State().LastResult, 0.0);
