@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -146,23 +147,33 @@ public:
     }
 
 private:
-    // Sizes the text to its longest line and its wrapped height, each at most `limit`.
+    // Sizes the text to its longest line and its wrapped height, each at most `limit`. The text
+    // is wrapped at a fixed width, measured at the width it is shown at, so that no later
+    // resize wraps it anew; it scrolls only when that height exceeds the limit.
     static void FitText(QTextEdit& body, const QString& text, QSize limit)
     {
         const QFontMetrics metrics(body.font());
-        const int margins = 2 * static_cast<int>(body.document()->documentMargin()) + 2;
+        const int margins = 2 * static_cast<int>(std::ceil(body.document()->documentMargin())) + 2;
         int widest = 0;
         for (const QString& line : text.split(QLatin1Char('\n')))
             widest = std::max(widest, metrics.horizontalAdvance(line));
-        const int width = std::min(widest + margins, limit.width());
-        body.document()->setTextWidth(width);
-        const int height = static_cast<int>(body.document()->size().height()) + 2;
+        body.setLineWrapMode(QTextEdit::FixedPixelWidth);
+        const auto wrapAt = [&body](int width) {
+            body.setLineWrapColumnOrWidth(width);
+            return static_cast<int>(std::ceil(body.document()->size().height()));
+        };
+        int width = std::min(widest + margins, limit.width());
+        const int height = wrapAt(width);
         if (height <= limit.height()) {
+            body.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             body.setFixedSize(width, height);
             return;
         }
+        const int scrollBar = body.verticalScrollBar()->sizeHint().width();
+        width = std::min(widest + margins, limit.width() - scrollBar);
+        wrapAt(width);
         body.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        body.setFixedSize(width + body.verticalScrollBar()->sizeHint().width(), limit.height());
+        body.setFixedSize(width + scrollBar, limit.height());
     }
 };
 
