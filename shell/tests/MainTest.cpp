@@ -66,7 +66,7 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return !Property(DefaultRootWindow(Connection), check, XA_WINDOW, 1).empty(); }));
     }
 
-    void StartCalculator(const QString& program = CALCULATOR_PROGRAM, const QStringList& arguments = {})
+    void StartCalculator(const QString& program = CALCULATOR_PROGRAM_PATH, const QStringList& arguments = {})
     {
         Calculator.setProcessEnvironment(Environment);
         Calculator.start(program, arguments);
@@ -277,7 +277,7 @@ TEST_F(Program, TakesNoQtOptionFromCommandLine)
     file.write("* { background: rgb(255, 0, 0); }");
     file.close();
 
-    StartCalculator(CALCULATOR_PROGRAM, {"-qwindowtitle", "Other", "-qwindowgeometry", "200x100+10+10", "-style", "fusion",
+    StartCalculator(CALCULATOR_PROGRAM_PATH, {"-qwindowtitle", "Other", "-qwindowgeometry", "200x100+10+10", "-style", "fusion",
                                          "-stylesheet", styleSheet, "-reverse"});
     const std::optional<Window> window = WaitForWindow("Form1");
     ASSERT_TRUE(window.has_value()) << Calculator.readAllStandardError().toStdString();
@@ -295,7 +295,7 @@ TEST_F(Program, EmptyTitleGivesBoxAnEmptyCaption)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString program = folder.filePath(".calc");
-    ASSERT_TRUE(QFile::copy(CALCULATOR_PROGRAM, program));
+    ASSERT_TRUE(QFile::copy(CALCULATOR_PROGRAM_PATH, program));
     StartCalculator(program);
     const std::optional<Window> window = WaitForWindow("Form1");
     ASSERT_TRUE(window.has_value()) << Calculator.readAllStandardError().toStdString();
@@ -334,7 +334,7 @@ TEST(ProgramWithoutDisplay, WritesOneLineAndExitsWithOne)
             environment.insert("DISPLAY", row.display);
         QProcess calculator;
         calculator.setProcessEnvironment(environment);
-        calculator.start(CALCULATOR_PROGRAM, {});
+        calculator.start(CALCULATOR_PROGRAM_PATH, {});
         ASSERT_TRUE(calculator.waitForFinished(20000));
         EXPECT_EQ(calculator.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(calculator.exitCode(), 1);
