@@ -46,8 +46,8 @@ char* WriteUnsigned(char* out, unsigned value)
 
 // Scales a finite non-zero magnitude to an integer `scaled` of RawDigits digits and returns the
 // decimal exponent E with magnitude ≈ 0.ddd… × 10^E, ddd… the digits of `scaled`. The estimate
-// of E is the number of integer digits or one less, or through the rounding of log10(2) one
-// more, so the loop ends after at most two scalings.
+// of E is the number of integer digits or one less, or, below one, where 19728/65536 falls short
+// of log10(2), one more; so the loop ends after at most two scalings.
 int ScaleToEighteenDigits(Extended magnitude, Extended& scaled)
 {
     int exponent = EstimateDecimalExponent(ExtendedBinaryExponent(magnitude));

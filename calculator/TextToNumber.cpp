@@ -48,7 +48,7 @@ constexpr int ExponentCutOff = 500;
 static_assert(ExponentCutOff * 10 - 1 < PowerOfTenLimit);
 
 // An accepted text: mantissa × 10^PowerOfTen, negated when Negative.
-struct TNumberText {
+struct NumberText {
     bool Negative = false;
     TDigitAccumulator Mantissa;
     std::int64_t PowerOfTen = 0;
@@ -56,7 +56,7 @@ struct TNumberText {
 
 // Reads the syntax of `text` into `number`; false for a rejected text. The mantissa's digits
 // accumulate under the caller's environment.
-bool ReadNumberText(std::string_view text, char separator, TNumberText& number)
+bool ReadNumberText(std::string_view text, char separator, NumberText& number)
 {
     std::size_t at = 0;
     const auto is = [&](char c) { return at < text.size() && text[at] == c; };
@@ -116,7 +116,7 @@ void ReadDecimalSeparator()
 bool ScanNumberText(std::string_view text, Extended& value)
 {
     const TMaskedFloatScope masked;
-    TNumberText number;
+    NumberText number;
     if (!ReadNumberText(text, Separator, number))
         return false;
     const auto powerOfTen = static_cast<int>(std::max<std::int64_t>(number.PowerOfTen, -PowerOfTenLimit));
