@@ -11,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
@@ -18,6 +20,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextEdit>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -130,6 +133,8 @@ public:
         FitText(*body, text, screen->availableGeometry().size() / 2);
 
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
+        // No icon on the button, whatever the style says, as a desktop's message box has none.
+        buttons->button(QDialogButtonBox::Ok)->setIcon(QIcon());
         buttons->setCenterButtons(true);
         connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
@@ -185,6 +190,11 @@ TApplication::TApplication(char* programName) : QApplication(StartArguments(prog
     // An empty title stays an empty caption: Qt shows the program's name in its place unless the
     // display name is set, and an empty, not null, one adds nothing to any caption.
     setApplicationDisplayName(QStringLiteral(""));
+
+    // Qt's own texts, in the field's context menu and on the box's button, in the user's language.
+    auto* translator = new QTranslator(this);
+    if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(translator);
 
     // 1. The floating-point environment, 2. the decimal separator from the user's regional
     // settings, 3. the title, 4. the icon that every window of the program shows.

@@ -186,6 +186,7 @@ TEST(ErrorBox, KeepsWholeLongTextOnScreen)
     EXPECT_EQ(seen.Caption, TestApp().Title());
     EXPECT_EQ(seen.Modality, Qt::ApplicationModal);
     EXPECT_EQ(seen.Buttons, 1);
+    EXPECT_FALSE(seen.ButtonHasIcon);
     EXPECT_TRUE(seen.HasIcon);
     EXPECT_TRUE(seen.Screen.contains(seen.Frame)) << "box " << seen.Frame.width() << "x" << seen.Frame.height();
 }

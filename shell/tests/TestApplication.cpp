@@ -41,6 +41,10 @@ void CloseNextBox(TSeenBox& seen)
         seen.Modality = box->windowModality();
         const auto buttons = box->findChildren<QAbstractButton*>();
         seen.Buttons = static_cast<int>(buttons.size());
+        if (!buttons.isEmpty()) {
+            seen.ButtonText = buttons.first()->text();
+            seen.ButtonHasIcon = !buttons.first()->icon().isNull();
+        }
         for (const QLabel* label : box->findChildren<QLabel*>())
             seen.HasIcon = seen.HasIcon || !label->pixmap().isNull();
         seen.Frame = box->frameGeometry();

@@ -50,6 +50,8 @@ struct TSeenBox {
     QString Text;
     Qt::WindowModality Modality = Qt::NonModal;
     int Buttons = 0;
+    QString ButtonText;
+    bool ButtonHasIcon = false;
     bool HasIcon = false;
     QRect Frame;
     QRect Screen;
