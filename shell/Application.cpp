@@ -190,6 +190,10 @@ TApplication::TApplication(char* programName) : QApplication(StartArguments(prog
     // An empty title stays an empty caption: Qt shows the program's name in its place unless the
     // display name is set, and an empty, not null, one adds nothing to any caption.
     setApplicationDisplayName(QStringLiteral(""));
+    // The desktop entry's name, which Wayland takes as the window's application ID, and the same
+    // as the X11 window class, which the entry names as its StartupWMClass.
+    setDesktopFileName(QStringLiteral(CALCULATOR_APP_ID));
+    setApplicationName(QStringLiteral(CALCULATOR_APP_ID));
 
     // Qt's own texts, in the field's context menu and on the box's button, in the user's language.
     auto* translator = new QTranslator(this);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -265,6 +266,26 @@ TEST_F(Program, OuterSizeIncludesWindowManagersFrame)
     EXPECT_EQ(OuterGeometry(*window), DesignedOuterGeometry);
     const Atom extents = XInternAtom(Connection, "_NET_FRAME_EXTENTS", False);
     EXPECT_FALSE(Property(*window, extents, XA_CARDINAL, 4).empty()) << "the window manager drew no frame";
+}
+
+TEST_F(Program, WindowClassIsDesktopEntrysStartupWMClass)
+{
+    StartCalculator();
+    const std::optional<Window> window = WaitForWindow("Form1");
+    ASSERT_TRUE(window.has_value()) << Calculator.readAllStandardError().toStdString();
+    // WM_CLASS holds the instance name and the class, each ended by a zero byte.
+    const std::string windowClass = TextProperty(*window, "WM_CLASS");
+
+    QFile entry(CALCULATOR_DESKTOP_ENTRY);
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+    std::string startupClass;
+    while (!entry.atEnd()) {
+        const QByteArray line = entry.readLine().trimmed();
+        if (line.startsWith("StartupWMClass="))
+            startupClass = line.mid(static_cast<qsizetype>(std::strlen("StartupWMClass="))).toStdString();
+    }
+    EXPECT_EQ(windowClass, std::string("calculator") + '\0' + "org.example.Calculator" + '\0');
+    EXPECT_EQ(startupClass, "org.example.Calculator");
 }
 
 TEST_F(Program, TakesNoQtOptionFromCommandLine)
