@@ -5,6 +5,7 @@
 #include "calculator/TextToNumber.h"
 #include "calculator/Texts.h"
 #include "calculator/tests/EngineSupport.h"
+#include "calculator/tests/X87Reference.h"
 
 #include <gtest/gtest.h>
 
@@ -26,16 +27,7 @@ enum class Key { Plus, Minus, Times, Divide, Equals, Clear };
 std::optional<double> StoredResult(double op, double left, double right)
 {
 #if CALCULATOR_HAVE_X87
-    const volatile long double a = left;
-    const volatile long double b = right;
-    const long double rounded = op == AddPending        ? a + b
-                                : op == SubtractPending ? a - b
-                                : op == MultiplyPending ? a * b
-                                                        : a / b;
-    const volatile double stored = static_cast<double>(rounded);
-    if (std::isinf(stored))
-        return std::nullopt;
-    return stored;
+    return x87::StoredResult(op, left, right);
 #else
     const Extended a = Widen(left);
     const Extended b = Widen(right);

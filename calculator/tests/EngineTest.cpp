@@ -232,7 +232,7 @@ TEST_F(TEngineTest, ComputesBelowTheNormalRangeUnderFlushToZero)
 {
     if (!TFlushToZero::Available)
         GTEST_SKIP() << "no flush-to-zero mode is known for this processor";
-    const TFlushToZero flushing;
+    [[maybe_unused]] const TFlushToZero flushing;
     volatile double tiny = 5e-324;
     ASSERT_EQ(0u, std::bit_cast<std::uint64_t>(tiny + tiny)) << "the unit does not flush subnormals";
     Check(SubnormalRows);

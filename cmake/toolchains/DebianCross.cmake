@@ -1,0 +1,11 @@
+# Cross build with Debian's cross compiler for CALCULATOR_TRIPLET; programs built for the target,
+# the tests included, run under qemu-user with the target's libraries from /usr/<triplet>.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_C_COMPILER ${CALCULATOR_TRIPLET}-gcc)
+set(CMAKE_CXX_COMPILER ${CALCULATOR_TRIPLET}-g++)
+set(CMAKE_FIND_ROOT_PATH /usr/${CALCULATOR_TRIPLET})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CALCULATOR_QEMU} -L /usr/${CALCULATOR_TRIPLET})

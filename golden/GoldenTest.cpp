@@ -1,0 +1,147 @@
+// Replays the golden corpus, which the x87 reference wrote on x86-64, through the calculator:
+// every text's value or error, every double's display text, every key's state and error.
+
+#include "calculator/Engine.h"
+#include "calculator/FloatEnv.h"
+#include "calculator/NumberToText.h"
+#include "calculator/TextToNumber.h"
+#include "calculator/Texts.h"
+#include "calculator/tests/EngineSupport.h"
+#include "golden/GoldenFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::vector<std::string>> Records(const char* file)
+{
+    std::ifstream in(std::string(GOLDEN_CORPUS) + "/" + file, std::ios::binary);
+    std::vector<std::vector<std::string>> records;
+    for (std::string line; std::getline(in, line);)
+        records.push_back(golden::Fields(line));
+    return records;
+}
+
+std::string Hex(double value)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return golden::Hex(bits);
+}
+
+class GoldenCorpus : public ::testing::Test {
+protected:
+    void SetUp() override { ResetFloatingPoint(); }
+    void TearDown() override { SetDecimalSeparator('.'); }
+
+    // Reports a difference; only the first twenty are shown.
+    void Differ(const std::string& what, const std::string& expected, const std::string& actual)
+    {
+        if (++Differences <= 20)
+            ADD_FAILURE() << what << "\n  corpus     " << expected << "\n  calculator " << actual;
+    }
+
+    void Report(const char* what, std::size_t cases)
+    {
+        std::printf("replayed %zu %s: %d differences\n", cases, what, Differences);
+        EXPECT_EQ(0, Differences);
+    }
+
+    int Differences = 0;
+};
+
+TEST_F(GoldenCorpus, ReadsEveryTextAsRecorded)
+{
+    const auto records = Records("texts.tsv");
+    ASSERT_GE(records.size(), 100'000u) << "the corpus is missing";
+    for (const auto& record : records) {
+        const std::string text = golden::Unescape(record.at(1));
+        SetDecimalSeparator(record.at(0).at(0));
+        std::string outcome;
+        try {
+            outcome = Hex(DisplayTextToNumber(text));
+        } catch (const EConvertError& error) {
+            ResetFloatingPoint();
+            outcome = error.Message() == "'" + text + ConvertErrorSuffix ? "convert" : "convert: " + error.Message();
+        } catch (const EOverflow& error) {
+            ResetFloatingPoint();
+            outcome = error.Message() == OverflowMessage ? "overflow" : "overflow: " + error.Message();
+        }
+        if (outcome != record.at(2) || ControlWord() != StandardControlWord)
+            Differ(record.at(0) + " " + record.at(1), record.at(2), outcome);
+    }
+    Report("texts", records.size());
+}
+
+TEST_F(GoldenCorpus, WritesEveryDoubleAsRecorded)
+{
+    const auto records = Records("doubles.tsv");
+    ASSERT_GE(records.size(), 100'000u) << "the corpus is missing";
+    for (const auto& record : records) {
+        const std::uint64_t bits = golden::FromHex(record.at(1));
+        double value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        SetDecimalSeparator(record.at(0).at(0));
+        std::string text;
+        try {
+            text = golden::Escape(NumberToDisplayText(value));
+        } catch (const EInvalidOp& error) {
+            ResetFloatingPoint();
+            text = error.Message() == InvalidOpMessage ? "invalid" : "invalid: " + error.Message();
+        }
+        if (text != record.at(2))
+            Differ(record.at(0) + " " + record.at(1), record.at(2), text);
+    }
+    Report("doubles", records.size());
+}
+
+TEST_F(GoldenCorpus, PressesEveryKeyAsRecorded)
+{
+    TStringDisplay display;
+    const auto records = Records("keys.tsv");
+    std::optional<TEngine> engine;
+    std::size_t sequences = 0;
+    std::size_t keys = 0;
+    for (std::size_t line = 0; line < records.size(); ++line) {
+        const auto& record = records[line];
+        if (record.at(0) == "S") {
+            SetDecimalSeparator(record.at(1).at(0));
+            display.Value.clear();
+            engine.emplace(display);
+            ++sequences;
+        } else if (record.at(0) == "T") {
+            display.Value = golden::Unescape(record.at(1));
+        } else {
+            ++keys;
+            std::string outcome = "-";
+            try {
+                (*engine.*KeyActions[std::strchr(golden::KeyLetters, record.at(1).at(0)) - golden::KeyLetters].Action)();
+            } catch (const EConvertError&) {
+                ResetFloatingPoint();  // as the application's error handler does
+                outcome = "convert";
+            } catch (const EOverflow&) {
+                ResetFloatingPoint();
+                outcome = "overflow";
+            }
+            const std::string state = golden::Escape(display.Value) + "\t" + Hex(engine->Accumulator) + "\t" +
+                                      Hex(engine->Operand) + "\t" + Hex(engine->LastResult) + "\t" +
+                                      Hex(engine->PendingOp) + "\t" + outcome;
+            std::string expected = record.at(2);
+            for (std::size_t field = 3; field < record.size(); ++field)
+                expected += "\t" + record[field];
+            if (state != expected)
+                Differ("line " + std::to_string(line + 1) + ", key " + record.at(1), expected, state);
+        }
+    }
+    ASSERT_GE(sequences, 10'000u) << "the corpus is missing";
+    std::printf("%zu key sequences, ", sequences);
+    Report("keys", keys);
+}
+
+}  // namespace
