@@ -12,7 +12,10 @@ namespace {
 
 // Fields are compared by their bits: the core does no floating-point arithmetic or comparison
 // in hardware, whose treatment of subnormals a flush-to-zero mode would change.
-bool Holds(double field, double code) { return std::bit_cast<std::uint64_t>(field) == std::bit_cast<std::uint64_t>(code); }
+bool Holds(double field, double code)
+{
+    return std::bit_cast<std::uint64_t>(field) == std::bit_cast<std::uint64_t>(code);
+}
 
 // Negative zero counts as zero; a subnormal does not.
 bool IsZero(double value)
@@ -81,10 +84,7 @@ bool TEngine::ReadAndApply(const char* zeroDivisionText)
     return ApplyPending(zeroDivisionText);
 }
 
-void TEngine::ReadInto(double& field)
-{
-    field = DisplayTextToNumber(Display.Text());
-}
+void TEngine::ReadInto(double& field) { field = DisplayTextToNumber(Display.Text()); }
 
 // Applies the pending operation to Accumulator and Operand. Returns false after a division by
 // zero, which shows `zeroDivisionText` instead of storing a result.

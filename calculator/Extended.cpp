@@ -23,6 +23,14 @@ Extended Pack(bool sign, int biasedExponent, std::uint64_t significand)
     return {significand, static_cast<std::uint16_t>((sign ? 0x8000 : 0) | biasedExponent)};
 }
 
+// significand × 2^(exponent − 63), shifted until its bit 63 is set.
+Extended PackNormalized(bool sign, int exponent, std::uint64_t significand)
+{
+    assert(significand != 0);
+    const int shift = std::countl_zero(significand);
+    return Pack(sign, exponent - shift + ExponentBias, significand << shift);
+}
+
 Extended Infinity(bool sign) { return Pack(sign, InfinityExponent, IntegerBit); }
 Extended Zero(bool sign) { return Pack(sign, 0, 0); }
 
@@ -180,6 +188,8 @@ Extended AddSigned(Extended a, Extended b, bool negateB, FloatFlags& flags)
 
 bool ExtendedIsNaN(Extended a) { return BiasedExponentOf(a) == InfinityExponent && (a.Significand << 1) != 0; }
 bool ExtendedIsZero(Extended a) { return a.Significand == 0 && BiasedExponentOf(a) != InfinityExponent; }
+bool ExtendedIsInfinity(Extended a) { return IsInfinity(a); }
+bool ExtendedIsNegative(Extended a) { return SignOf(a); }
 Extended ExtendedNegate(Extended a) { return {a.Significand, static_cast<std::uint16_t>(a.SignExponent ^ 0x8000)}; }
 
 Extended ExtendedFromDouble(double value, FloatFlags& flags)
@@ -206,9 +216,8 @@ Extended ExtendedFromDoubleBits(std::uint64_t bits, FloatFlags& flags)
         if (fraction == 0)
             return Zero(sign);
         flags.Raise(FloatCondition::DenormalOperand);
-        // fraction × 2^-1074, normalised: 2^-1074 = 2^(−1011 − 63).
-        const int shift = std::countl_zero(fraction);
-        return Pack(sign, -1011 - shift + ExponentBias, fraction << shift);
+        // fraction × 2^-1074, and 2^-1074 = 2^(−1011 − 63).
+        return PackNormalized(sign, -1011, fraction);
     }
     return Pack(sign, exponent - 1023 + ExponentBias, IntegerBit | (fraction << 11));
 }
@@ -217,8 +226,7 @@ Extended ExtendedFromUint64(std::uint64_t value)
 {
     if (value == 0)
         return Zero(false);
-    const int shift = std::countl_zero(value);
-    return Pack(false, 63 - shift + ExponentBias, value << shift);
+    return PackNormalized(false, 63, value);
 }
 
 Extended ExtendedAdd(Extended a, Extended b, FloatFlags& flags) { return AddSigned(a, b, false, flags); }
@@ -315,8 +323,7 @@ Extended ExtendedRoundToInteger(Extended a, FloatFlags& flags)
     const std::uint64_t rounded = integer + (RoundsUp(integer, rest, Uint128{1} << 63) ? 1 : 0);
     if (rounded == 0)
         return Zero(x.Sign);
-    const int shift = std::countl_zero(rounded);
-    return Pack(x.Sign, 63 - shift + ExponentBias, rounded << shift);
+    return PackNormalized(x.Sign, 63, rounded);
 }
 
 double ExtendedToDoubleSig53(Extended a, FloatFlags& flags)
@@ -353,6 +360,9 @@ double ExtendedToDoubleSig53(Extended a, FloatFlags& flags)
         return std::bit_cast<double>(sign | (std::uint64_t(exponent) << 52) | (kept & 0xFFFFFFFFFFFFF));
     }
     // Subnormal: a multiple of 2^-1074, which is the fixed point 75 bits below the top of m.
+    // Tiny, judged as in RoundPackSig64, unless rounding to 53 bits carries into the smallest
+    // normal: that needs the biased exponent 0, the top 53 bits all ones and at least half a
+    // unit below them (a significand of 0xFFFFFFFFFFFFFC00 or more), and the rounding to go up.
     const bool tiny = biased < 0 || x.Significand < 0xFFFFFFFFFFFFFC00 ||
                       !RoundsUp(x.Significand >> 11, x.Significand & 0x7FF, half);
     const Uint128 m = ShiftRightJam(Uint128{x.Significand, 0}, 1 - biased);

@@ -56,6 +56,9 @@ double ExtendedToDoubleSig53(Extended a, FloatFlags& flags);
 Extended ExtendedNegate(Extended a);
 bool ExtendedIsNaN(Extended a);
 bool ExtendedIsZero(Extended a);
+bool ExtendedIsInfinity(Extended a);
+// The sign bit: set for -0 and for a negative not-a-number too.
+bool ExtendedIsNegative(Extended a);
 // Orders two values that are not not-a-numbers: -1, 0 or +1. Zeros of both signs are equal.
 int ExtendedCompare(Extended a, Extended b);
 // The power of two of a finite non-zero value: 2^result <= |a| < 2^(result + 1).

@@ -12,9 +12,6 @@ namespace {
 
 constexpr int RawDigits = 18;
 constexpr int Precision = 15;
-constexpr Extended Pow10Sig17{0xB1A2BC2EC5000000, 0x4037};  // 1e17, exact
-constexpr Extended Pow10Sig18{0xDE0B6B3A76400000, 0x403A};  // 1e18, exact
-constexpr Extended Ten{0xA000000000000000, 0x4002};
 
 // First estimate of the decimal exponent: 19728/65536 ≈ log10(2); the shift floors below zero too.
 int EstimateDecimalExponent(int binaryExponent) { return ((binaryExponent * 19728) >> 16) + 1; }
@@ -47,48 +44,37 @@ char* WriteUnsigned(char* out, unsigned value)
     return out;
 }
 
-}  // namespace
-
-DecimalForm MakeDecimalForm(Extended value)
+// Scales a finite non-zero magnitude to an integer `scaled` of RawDigits digits and returns the
+// decimal exponent E with magnitude ≈ 0.ddd… × 10^E, ddd… the digits of `scaled`. The estimate
+// of E is the number of integer digits or one less, or, below one, where 19728/65536 falls short
+// of log10(2), one more; so the loop ends after at most two scalings.
+int ScaleToEighteenDigits(Extended magnitude, Extended& scaled)
 {
-    DecimalForm form;
-    // 1. Values with no digits.
-    if (ExtendedIsNaN(value)) {
-        form.Exponent = DecimalForm::NaNExponent;
-        return form;
-    }
-    const bool negative = (value.SignExponent & 0x8000) != 0;
-    if ((value.SignExponent & 0x7FFF) == 0x7FFF) {
-        form.Exponent = DecimalForm::InfinityExponent;
-        form.Negative = negative;
-        return form;
-    }
-    if (ExtendedIsZero(value))
-        return form;
-
-    // 2. to 5. Scale |value| to an integer s with 10^17 <= s < 10^18.
-    const Extended magnitude = negative ? ExtendedNegate(value) : value;
     int exponent = EstimateDecimalExponent(ExtendedBinaryExponent(magnitude));
-    Extended scaled;
     for (;;) {
         scaled = RoundToInteger(ScaleByPowerOfTen(magnitude, RawDigits - exponent));
-        if (ExtendedCompare(scaled, Pow10Sig18) >= 0) {
-            scaled = Divide(scaled, Ten);
-            ++exponent;
-            break;
+        if (ExtendedCompare(scaled, F1[RawDigits]) >= 0) {
+            // One digit too many: a tenth of it, rounded back to an integer, which drops the
+            // digit the division moved behind the point.
+            scaled = RoundToInteger(Divide(scaled, F1[1]));
+            return exponent + 1;
         }
-        if (ExtendedCompare(scaled, Pow10Sig17) >= 0)
-            break;
+        if (ExtendedCompare(scaled, F1[RawDigits - 1]) >= 0)
+            return exponent;
         --exponent;
     }
+}
 
-    // 6. The raw digits of N; r17 and r18 take no part in what follows, so 16 are written.
-    const std::uint64_t leading = ExtendedToUint64(RoundToInteger(scaled)) / 100;
+// Cuts the RawDigits digits of `scaled` to Precision, rounding up when the next digit is 5 or
+// more, and stores them without trailing zeros, with the exponent, into `form`. The last two
+// raw digits take no part, so only the first sixteen are written out.
+void RoundToPrecision(std::uint64_t scaled, int exponent, DecimalForm& form)
+{
+    const std::uint64_t leading = scaled / 100;
     char raw[16];
     WriteEightDigits(static_cast<std::uint32_t>(leading / 100000000), raw);
     WriteEightDigits(static_cast<std::uint32_t>(leading % 100000000), raw + 8);
 
-    // 7. Cut to 15 digits, rounding up when the sixteenth is 5 or more.
     int count = Precision;
     if (raw[Precision] >= '5') {
         int at = Precision - 1;
@@ -107,7 +93,45 @@ DecimalForm MakeDecimalForm(Extended value)
     std::copy_n(raw, count, form.Digits);
     form.Digits[count] = '\0';
     form.Exponent = static_cast<std::int16_t>(exponent);
-    // 8. The sign.
+}
+
+// Appends the separator and the digits from `digits` on, after `zeros` zeros; nothing when no
+// digit is left.
+char* AppendFraction(char* out, const char* digits, char separator, int zeros = 0)
+{
+    if (*digits == '\0')
+        return out;
+    *out++ = separator;
+    for (int i = 0; i < zeros; ++i)
+        *out++ = '0';
+    while (*digits != '\0')
+        *out++ = *digits++;
+    return out;
+}
+
+}  // namespace
+
+DecimalForm MakeDecimalForm(Extended value)
+{
+    DecimalForm form;
+    // 1. Values with no digits.
+    if (ExtendedIsNaN(value)) {
+        form.Exponent = DecimalForm::NaNExponent;
+        return form;
+    }
+    const bool negative = ExtendedIsNegative(value);
+    if (ExtendedIsInfinity(value)) {
+        form.Exponent = DecimalForm::InfinityExponent;
+        form.Negative = negative;
+        return form;
+    }
+    if (ExtendedIsZero(value))
+        return form;
+
+    // 2. Eighteen digits of |value|, 3. rounded to fifteen, 4. the sign.
+    Extended scaled;
+    const int exponent = ScaleToEighteenDigits(negative ? ExtendedNegate(value) : value, scaled);
+    RoundToPrecision(ExtendedToUint64(scaled), exponent, form);
     form.Negative = negative;
     return form;
 }
@@ -130,11 +154,7 @@ std::size_t FormatGeneral(const DecimalForm& form, char separator, char* out)
     if (exponent > Precision || exponent < -3) {
         // 3. Scientific: d[.ddd]E[-]n.
         *out++ = *digits++;
-        if (*digits != '\0') {
-            *out++ = separator;
-            while (*digits != '\0')
-                *out++ = *digits++;
-        }
+        out = AppendFraction(out, digits, separator);
         *out++ = 'E';
         if (exponent - 1 < 0)
             *out++ = '-';
@@ -143,21 +163,11 @@ std::size_t FormatGeneral(const DecimalForm& form, char separator, char* out)
         // 4. Fixed with an integer part; missing integer digits are zeros.
         for (int i = 0; i < exponent; ++i)
             *out++ = *digits != '\0' ? *digits++ : '0';
-        if (*digits != '\0') {
-            *out++ = separator;
-            while (*digits != '\0')
-                *out++ = *digits++;
-        }
+        out = AppendFraction(out, digits, separator);
     } else {
         // 5. Fixed below one: 0.000ddd.
         *out++ = '0';
-        if (*digits != '\0') {
-            *out++ = separator;
-            for (int i = 0; i < -exponent; ++i)
-                *out++ = '0';
-            while (*digits != '\0')
-                *out++ = *digits++;
-        }
+        out = AppendFraction(out, digits, separator, -exponent);
     }
     return static_cast<std::size_t>(out - start);
 }

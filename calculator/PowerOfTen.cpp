@@ -2,7 +2,11 @@
 
 #include "calculator/FloatEnv.h"
 
-// Each entry is the extended value nearest to its power of ten (F1 exact up to 1e27).
+#include <cassert>
+#include <iterator>
+
+// Each entry is the extended value nearest to its power of ten, ties to even (F1 exact up to
+// 1e27); PowerOfTenTest recomputes every entry from the exact integer power of ten.
 const Extended F1[32] = {
     {0x8000000000000000, 0x3FFF},  // 1e0
     {0xA000000000000000, 0x4002},  // 1e1
@@ -68,11 +72,14 @@ const Extended F3[10] = {
     {0xAE3511626ED559F0, 0x7BCA},  // 1e4608
 };
 
+static_assert(std::size(F3) * 512 == PowerOfTenLimit);
+
 Extended ScaleByPowerOfTen(Extended x, int k)
 {
+    assert(k < PowerOfTenLimit);
     if (k == 0)
         return x;
-    if (k <= -5120)
+    if (k <= -PowerOfTenLimit)
         return Extended{};
     // k = 512 m + 32 j + i: one factor from each table, applied in the order F1, F2, F3.
     const bool divide = k < 0;

@@ -5,6 +5,7 @@
 #include "calculator/Texts.h"
 #include "calculator/Uint128.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdint>
 #include <cstring>
@@ -28,17 +29,77 @@ public:
             Value = ExtendedFromUint64(Integer);
             Widened = true;
         }
-        Value = Add(Multiply(Value, Ten), ExtendedFromUint64(d));
+        Value = Add(Multiply(Value, F1[1]), ExtendedFromUint64(d));
     }
 
     Extended Result() const { return Widened ? Value : ExtendedFromUint64(Integer); }
 
 private:
-    static constexpr Extended Ten{0xA000000000000000, 0x4002};
     std::uint64_t Integer = 0;
     Extended Value;
     bool Widened = false;
 };
+
+// A digit of the exponent is read only while its magnitude is below 500, so |exponent| is at most
+// 499 × 10 + 9 = 4999; a digit left over rejects the text, which is why "1e-5000" fails where
+// "1e-4999" reads (as zero). Fraction digits only lower the power of ten, so it stays below
+// PowerOfTenLimit; below -PowerOfTenLimit it is held there, where every value scales to zero.
+constexpr int ExponentCutOff = 500;
+static_assert(ExponentCutOff * 10 - 1 < PowerOfTenLimit);
+
+// An accepted text: mantissa × 10^PowerOfTen, negated when Negative.
+struct NumberText {
+    bool Negative = false;
+    TDigitAccumulator Mantissa;
+    std::int64_t PowerOfTen = 0;
+};
+
+// Reads the syntax of `text` into `number`; false for a rejected text. The mantissa's digits
+// accumulate under the caller's environment.
+bool ReadNumberText(std::string_view text, char separator, NumberText& number)
+{
+    std::size_t at = 0;
+    const auto is = [&](char c) { return at < text.size() && text[at] == c; };
+    const auto isDigit = [&] { return at < text.size() && IsDigit(text[at]); };
+
+    // 1. Leading blanks, 2. the sign.
+    while (is(' '))
+        ++at;
+    if (is('+') || is('-'))
+        number.Negative = text[at++] == '-';
+
+    // 3. The mantissa: digits, then the separator and more digits; at least one byte of them.
+    const std::size_t mantissaStart = at;
+    while (isDigit())
+        number.Mantissa.Take(text[at++]);
+    std::int64_t fractionDigits = 0;
+    if (is(separator)) {
+        ++at;
+        for (; isDigit(); ++fractionDigits)
+            number.Mantissa.Take(text[at++]);
+    }
+    if (at == mantissaStart)
+        return false;
+
+    // 4. The exponent, up to the cut-off.
+    int exponent = 0;
+    if (is('E') || is('e')) {
+        ++at;
+        bool negativeExponent = false;
+        if (is('+') || is('-'))
+            negativeExponent = text[at++] == '-';
+        while (isDigit() && exponent < ExponentCutOff)
+            exponent = exponent * 10 + (text[at++] - '0');
+        if (negativeExponent)
+            exponent = -exponent;
+    }
+
+    // 5. Trailing blanks, 6. the end.
+    while (is(' '))
+        ++at;
+    number.PowerOfTen = exponent - fractionDigits;
+    return at == text.size();
+}
 
 }  // namespace
 
@@ -55,60 +116,15 @@ void ReadDecimalSeparator()
 bool ScanNumberText(std::string_view text, Extended& value)
 {
     const TMaskedFloatScope masked;
-    const char separator = Separator;
-    std::size_t at = 0;
-    const auto next = [&] { return at < text.size() ? text[at] : '\0'; };
-    const auto atEnd = [&] { return at == text.size(); };
-
-    // 1. Leading blanks, 2. the sign.
-    while (!atEnd() && next() == ' ')
-        ++at;
-    bool negative = false;
-    if (!atEnd() && (next() == '+' || next() == '-'))
-        negative = text[at++] == '-';
-
-    // 3. The mantissa: digits, then the separator and more digits; at least one byte of them.
-    TDigitAccumulator mantissa;
-    const std::size_t mantissaStart = at;
-    while (!atEnd() && IsDigit(next()))
-        mantissa.Take(text[at++]);
-    std::int64_t fractionDigits = 0;
-    if (!atEnd() && next() == separator) {
-        ++at;
-        while (!atEnd() && IsDigit(next())) {
-            mantissa.Take(text[at++]);
-            ++fractionDigits;
-        }
-    }
-    if (at == mantissaStart)
+    NumberText number;
+    if (!ReadNumberText(text, Separator, number))
         return false;
-
-    // 4. The exponent: its digits are read until the magnitude reaches 500.
-    int exponent = 0;
-    if (!atEnd() && (next() == 'E' || next() == 'e')) {
-        ++at;
-        bool negativeExponent = false;
-        if (!atEnd() && (next() == '+' || next() == '-'))
-            negativeExponent = text[at++] == '-';
-        while (!atEnd() && IsDigit(next()) && exponent < 500)
-            exponent = exponent * 10 + (text[at++] - '0');
-        if (negativeExponent)
-            exponent = -exponent;
-    }
-
-    // 5. Trailing blanks, 6. the end.
-    while (!atEnd() && next() == ' ')
-        ++at;
-    if (!atEnd())
-        return false;
-
-    // The value: k = X − F, scaled; beyond -5120 every k scales to zero alike.
-    const std::int64_t k = exponent - fractionDigits;
-    const Extended scaled = ScaleByPowerOfTen(mantissa.Result(), k <= -5120 ? -5120 : static_cast<int>(k));
+    const auto powerOfTen = static_cast<int>(std::max<std::int64_t>(number.PowerOfTen, -PowerOfTenLimit));
+    const Extended scaled = ScaleByPowerOfTen(number.Mantissa.Result(), powerOfTen);
     const FloatFlags status = StatusFlags();
     if (status.Has(FloatCondition::Overflow) || status.Has(FloatCondition::InvalidOperation))
         return false;
-    value = negative ? ExtendedNegate(scaled) : scaled;
+    value = number.Negative ? ExtendedNegate(scaled) : scaled;
     return true;
 }
 

@@ -11,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
@@ -18,9 +20,11 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextEdit>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -129,6 +133,8 @@ public:
         FitText(*body, text, screen->availableGeometry().size() / 2);
 
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
+        // No icon on the button, whatever the style says, as a desktop's message box has none.
+        buttons->button(QDialogButtonBox::Ok)->setIcon(QIcon());
         buttons->setCenterButtons(true);
         connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
@@ -146,23 +152,33 @@ public:
     }
 
 private:
-    // Sizes the text to its longest line and its wrapped height, each at most `limit`.
+    // Sizes the text to its longest line and its wrapped height, each at most `limit`. The text
+    // is wrapped at a fixed width, measured at the width it is shown at, so that no later
+    // resize wraps it anew; it scrolls only when that height exceeds the limit.
     static void FitText(QTextEdit& body, const QString& text, QSize limit)
     {
         const QFontMetrics metrics(body.font());
-        const int margins = 2 * static_cast<int>(body.document()->documentMargin()) + 2;
+        const int margins = 2 * static_cast<int>(std::ceil(body.document()->documentMargin())) + 2;
         int widest = 0;
         for (const QString& line : text.split(QLatin1Char('\n')))
             widest = std::max(widest, metrics.horizontalAdvance(line));
-        const int width = std::min(widest + margins, limit.width());
-        body.document()->setTextWidth(width);
-        const int height = static_cast<int>(body.document()->size().height()) + 2;
+        body.setLineWrapMode(QTextEdit::FixedPixelWidth);
+        const auto wrapAt = [&body](int width) {
+            body.setLineWrapColumnOrWidth(width);
+            return static_cast<int>(std::ceil(body.document()->size().height()));
+        };
+        int width = std::min(widest + margins, limit.width());
+        const int height = wrapAt(width);
         if (height <= limit.height()) {
+            body.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             body.setFixedSize(width, height);
             return;
         }
+        const int scrollBar = body.verticalScrollBar()->sizeHint().width();
+        width = std::min(widest + margins, limit.width() - scrollBar);
+        wrapAt(width);
         body.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        body.setFixedSize(width + body.verticalScrollBar()->sizeHint().width(), limit.height());
+        body.setFixedSize(width + scrollBar, limit.height());
     }
 };
 
@@ -174,6 +190,15 @@ TApplication::TApplication(char* programName) : QApplication(StartArguments(prog
     // An empty title stays an empty caption: Qt shows the program's name in its place unless the
     // display name is set, and an empty, not null, one adds nothing to any caption.
     setApplicationDisplayName(QStringLiteral(""));
+    // The desktop entry's name, which Wayland takes as the window's application ID, and the same
+    // as the X11 window class, which the entry names as its StartupWMClass.
+    setDesktopFileName(QStringLiteral(CALCULATOR_APP_ID));
+    setApplicationName(QStringLiteral(CALCULATOR_APP_ID));
+
+    // Qt's own texts, in the field's context menu and on the box's button, in the user's language.
+    auto* translator = new QTranslator(this);
+    if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(translator);
 
     // 1. The floating-point environment, 2. the decimal separator from the user's regional
     // settings, 3. the title, 4. the icon that every window of the program shows.

@@ -124,8 +124,8 @@ public:
 
     double PowerOfTen()
     {
-        static const double powers[] = {1e-320, 1e-300, 1e-200, 1e-100, 1e-22, 1e-5, 0.1, 1, 10, 1e5,
-                                        1e15, 1e17, 1e22, 1e23, 1e100, 1e200, 1e300, 1e308};
+        static const double powers[] = {1e-320, 1e-300, 1e-200, 1e-100, 1e-22, 1e-5,  0.1,   1,     10,
+                                        1e5,    1e15,   1e17,   1e22,   1e23,  1e100, 1e200, 1e300, 1e308};
         const double p = powers[Below(std::size(powers))];
         return Below(2) != 0 ? -p : p;
     }
@@ -221,8 +221,8 @@ const TBinaryOperation BinaryOperations[] = {
     volatile long double x = ToNative(a);
     volatile long double y = ToNative(b);
     const NativeResult hardware = Native([&] { return operation.Hardware(x, y); });
-    return Agree([&] { return std::string(operation.Name) + " " + Describe(a) + ", " + Describe(b); }, software,
-                 flags, hardware.Value, hardware.Flags);
+    return Agree([&] { return std::string(operation.Name) + " " + Describe(a) + ", " + Describe(b); }, software, flags,
+                 hardware.Value, hardware.Flags);
 }
 
 // Operand pairs whose 64-bit sum or product lands on a double tie or one unit beside it.
@@ -232,7 +232,8 @@ std::pair<double, double> TiePair(TOperands& operands, bool forProduct)
         // Odd factors whose product has 54 significant bits: exactly halfway between doubles.
         const std::uint64_t m1 = (operands.Bits() >> 37) | 1;  // 27 bits
         const std::uint64_t m2 = (operands.Bits() >> 36) | (std::uint64_t{1} << 27) | 1;
-        return {std::ldexp(double(m1), int(operands.Below(200)) - 100), std::ldexp(double(m2), -int(operands.Below(200)))};
+        return {std::ldexp(double(m1), int(operands.Below(200)) - 100),
+                std::ldexp(double(m2), -int(operands.Below(200)))};
     }
     // a is a double; a + b sits at a's half unit, plus or minus 2^-63 of a's scale.
     const double a = std::bit_cast<double>((operands.Bits() & 0x800FFFFFFFFFFFFF) |
@@ -306,10 +307,13 @@ Extended NearDoubleRange(TOperands& operands)
     const int exponent = exponents[operands.Below(std::size(exponents))] + int(operands.Below(3)) - 1;
     std::uint64_t significand = operands.Bits() | 0x8000000000000000;
     if (operands.Below(2) != 0)  // at, or one unit beside, a half unit of the double
-        significand = (significand & ~std::uint64_t{0x7FF}) | (operands.Below(3) == 0 ? 0x400 : operands.Below(2) != 0 ? 0x401 : 0x3FF);
+        significand = (significand & ~std::uint64_t{0x7FF}) | (operands.Below(3) == 0   ? 0x400
+                                                               : operands.Below(2) != 0 ? 0x401
+                                                                                        : 0x3FF);
     if (operands.Below(4) == 0)
         significand = 0xFFFFFFFFFFFFF800 | (operands.Bits() & 0x7FF);
-    return Extended{significand, static_cast<std::uint16_t>((operands.Below(2) << 15) | static_cast<unsigned>(exponent + 16383))};
+    return Extended{significand,
+                    static_cast<std::uint16_t>((operands.Below(2) << 15) | static_cast<unsigned>(exponent + 16383))};
 }
 
 TEST(ExtendedToDoubleSig53, MatchesHardware)
@@ -333,7 +337,8 @@ TEST(ExtendedRoundToInteger, MatchesHardware)
     ForEachCase(0x5EED0005, [](TOperands& operands) {
         Extended value = operands.AnyExtended();
         if (operands.Below(2) != 0) {  // mostly values with both integer and fraction bits
-            value.SignExponent = static_cast<std::uint16_t>((value.SignExponent & 0x8000) | (16383 - 2 + operands.Below(68)));
+            value.SignExponent =
+                static_cast<std::uint16_t>((value.SignExponent & 0x8000) | (16383 - 2 + operands.Below(68)));
             value.Significand |= 0x8000000000000000;
         }
         FloatFlags flags;
@@ -358,8 +363,8 @@ TEST(ExtendedCompare, MatchesHardware)
         const int actual = ExtendedCompare(a, b);
         if (actual == expected)
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << Describe(a) << " vs " << Describe(b) << ": software " << actual
-                                             << ", hardware " << expected;
+        return ::testing::AssertionFailure()
+               << Describe(a) << " vs " << Describe(b) << ": software " << actual << ", hardware " << expected;
     });
 }
 

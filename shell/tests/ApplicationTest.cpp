@@ -7,6 +7,10 @@
 #include "shell/tests/TestApplication.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -182,8 +186,43 @@ TEST(ErrorBox, KeepsWholeLongTextOnScreen)
     EXPECT_EQ(seen.Caption, TestApp().Title());
     EXPECT_EQ(seen.Modality, Qt::ApplicationModal);
     EXPECT_EQ(seen.Buttons, 1);
+    EXPECT_FALSE(seen.ButtonHasIcon);
     EXPECT_TRUE(seen.HasIcon);
     EXPECT_TRUE(seen.Screen.contains(seen.Frame)) << "box " << seen.Frame.width() << "x" << seen.Frame.height();
+}
+
+TEST(ErrorBox, ShowsWholeTextAndScrollsOnlyBeyondHalfTheScreen)
+{
+    // The conversion error for fields of many lengths, in a window on each screen: the box
+    // shows every line whole, and scrolls only once its text takes half the screen's height.
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    ASSERT_EQ(screens.size(), 2);
+    TestApp().ShowRealBox = true;
+    for (QScreen* screen : screens) {
+        QWidget window;
+        window.setGeometry(QRect(screen->geometry().topLeft() + QPoint(10, 10), QSize(100, 50)));
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_EQ(window.screen(), screen);
+        const int halfHeight = screen->availableGeometry().height() / 2;
+        for (const int length : {1, 10, 20, 30, 45, 50, 60, 80, 100, 125, 150, 200, 300, 500, 1000, 5000}) {
+            SCOPED_TRACE(testing::Message() << screen->name().toStdString() << ", " << length << " characters");
+            TSeenBox seen;
+            CloseNextBox(seen);
+            TestApp().HandleException(EConvertError("'" + AnsiString(static_cast<std::size_t>(length), '7') + ConvertErrorSuffix));
+            ASSERT_TRUE(seen.Shown);
+            EXPECT_TRUE(seen.Screen.contains(seen.Frame)) << "box " << seen.Frame.width() << "x" << seen.Frame.height();
+            if (seen.Scrolls) {
+                EXPECT_GE(seen.ViewHeight, halfHeight - 4) << "scrolls before the text takes half the screen";
+                EXPECT_GT(seen.TextHeight, seen.ViewHeight);
+            } else {
+                EXPECT_EQ(seen.ScrollRange, 0);
+                EXPECT_LE(seen.TextHeight, seen.ViewHeight) << "the last line is cut";
+            }
+        }
+    }
+    TestApp().ShowRealBox = false;
 }
 
 }  // namespace

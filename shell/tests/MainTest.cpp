@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -66,7 +67,7 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return !Property(DefaultRootWindow(Connection), check, XA_WINDOW, 1).empty(); }));
     }
 
-    void StartCalculator(const QString& program = CALCULATOR_PROGRAM, const QStringList& arguments = {})
+    void StartCalculator(const QString& program = CALCULATOR_PROGRAM_PATH, const QStringList& arguments = {})
     {
         Calculator.setProcessEnvironment(Environment);
         Calculator.start(program, arguments);
@@ -267,6 +268,26 @@ TEST_F(Program, OuterSizeIncludesWindowManagersFrame)
     EXPECT_FALSE(Property(*window, extents, XA_CARDINAL, 4).empty()) << "the window manager drew no frame";
 }
 
+TEST_F(Program, WindowClassIsDesktopEntrysStartupWMClass)
+{
+    StartCalculator();
+    const std::optional<Window> window = WaitForWindow("Form1");
+    ASSERT_TRUE(window.has_value()) << Calculator.readAllStandardError().toStdString();
+    // WM_CLASS holds the instance name and the class, each ended by a zero byte.
+    const std::string windowClass = TextProperty(*window, "WM_CLASS");
+
+    QFile entry(CALCULATOR_DESKTOP_ENTRY);
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+    std::string startupClass;
+    while (!entry.atEnd()) {
+        const QByteArray line = entry.readLine().trimmed();
+        if (line.startsWith("StartupWMClass="))
+            startupClass = line.mid(static_cast<qsizetype>(std::strlen("StartupWMClass="))).toStdString();
+    }
+    EXPECT_EQ(windowClass, std::string("calculator") + '\0' + "org.example.Calculator" + '\0');
+    EXPECT_EQ(startupClass, "org.example.Calculator");
+}
+
 TEST_F(Program, TakesNoQtOptionFromCommandLine)
 {
     QTemporaryDir folder;
@@ -277,7 +298,7 @@ TEST_F(Program, TakesNoQtOptionFromCommandLine)
     file.write("* { background: rgb(255, 0, 0); }");
     file.close();
 
-    StartCalculator(CALCULATOR_PROGRAM, {"-qwindowtitle", "Other", "-qwindowgeometry", "200x100+10+10", "-style", "fusion",
+    StartCalculator(CALCULATOR_PROGRAM_PATH, {"-qwindowtitle", "Other", "-qwindowgeometry", "200x100+10+10", "-style", "fusion",
                                          "-stylesheet", styleSheet, "-reverse"});
     const std::optional<Window> window = WaitForWindow("Form1");
     ASSERT_TRUE(window.has_value()) << Calculator.readAllStandardError().toStdString();
@@ -295,7 +316,7 @@ TEST_F(Program, EmptyTitleGivesBoxAnEmptyCaption)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString program = folder.filePath(".calc");
-    ASSERT_TRUE(QFile::copy(CALCULATOR_PROGRAM, program));
+    ASSERT_TRUE(QFile::copy(CALCULATOR_PROGRAM_PATH, program));
     StartCalculator(program);
     const std::optional<Window> window = WaitForWindow("Form1");
     ASSERT_TRUE(window.has_value()) << Calculator.readAllStandardError().toStdString();
@@ -334,7 +355,7 @@ TEST(ProgramWithoutDisplay, WritesOneLineAndExitsWithOne)
             environment.insert("DISPLAY", row.display);
         QProcess calculator;
         calculator.setProcessEnvironment(environment);
-        calculator.start(CALCULATOR_PROGRAM, {});
+        calculator.start(CALCULATOR_PROGRAM_PATH, {});
         ASSERT_TRUE(calculator.waitForFinished(20000));
         EXPECT_EQ(calculator.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(calculator.exitCode(), 1);

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -30,11 +31,20 @@ void CloseNextBox(TSeenBox& seen)
             return;
         seen.Shown = true;
         seen.Caption = box->windowTitle();
-        if (const auto* text = box->findChild<QTextEdit*>())
+        if (const auto* text = box->findChild<QTextEdit*>()) {
             seen.Text = text->toPlainText();
+            seen.Scrolls = text->verticalScrollBar()->isVisible();
+            seen.ScrollRange = text->verticalScrollBar()->maximum();
+            seen.ViewHeight = text->viewport()->height();
+            seen.TextHeight = static_cast<int>(text->document()->size().height());
+        }
         seen.Modality = box->windowModality();
         const auto buttons = box->findChildren<QAbstractButton*>();
         seen.Buttons = static_cast<int>(buttons.size());
+        if (!buttons.isEmpty()) {
+            seen.ButtonText = buttons.first()->text();
+            seen.ButtonHasIcon = !buttons.first()->icon().isNull();
+        }
         for (const QLabel* label : box->findChildren<QLabel*>())
             seen.HasIcon = seen.HasIcon || !label->pixmap().isNull();
         seen.Frame = box->frameGeometry();

@@ -50,9 +50,17 @@ struct TSeenBox {
     QString Text;
     Qt::WindowModality Modality = Qt::NonModal;
     int Buttons = 0;
+    QString ButtonText;
+    bool ButtonHasIcon = false;
     bool HasIcon = false;
     QRect Frame;
     QRect Screen;
+    // The text's view: whether it shows a scroll bar, how far it scrolls, and its own height and
+    // that of the text laid out in it.
+    bool Scrolls = false;
+    int ScrollRange = 0;
+    int ViewHeight = 0;
+    int TextHeight = 0;
 };
 void CloseNextBox(TSeenBox& seen);
 
