@@ -110,7 +110,9 @@ constexpr int MaxTitleBytes = 255;
 // scrolls beyond half the screen, so a message of any length keeps its whole text on the screen.
 class TErrorBox : public QDialog {
 public:
-    TErrorBox(const QString& caption, const QString& text, QScreen* screen)
+    // The box is transient for `owner` when there is one, so that the window manager or
+    // compositor keeps it above that window; it is modal to the whole application all the same.
+    TErrorBox(const QString& caption, const QString& text, QWidget* owner, QScreen* screen) : QDialog(owner)
     {
         // A title and a close button, as a message box has; no minimise or maximise.
         setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -238,13 +240,13 @@ bool TApplication::event(QEvent* event)
 
 void TApplication::ShowErrorBox(const QString& text)
 {
-    // The box belongs to the application, not to a window; it blocks every window while shown
-    // and hands the focus back to the window and control that had it.
+    // The box stays above the window that was active, with no owner at start-up; it blocks every
+    // window while shown and hands the focus back to the window and control that had it.
     const QPointer<QWidget> active = activeWindow();
     const QPointer<QWidget> focus = active != nullptr ? active->focusWidget() : nullptr;
     QScreen* screen = active != nullptr ? active->screen() : primaryScreen();
 
-    TErrorBox box(AppTitle, text, screen);
+    TErrorBox box(AppTitle, text, active, screen);
     box.exec();
 
     if (active != nullptr) {

@@ -185,6 +185,7 @@ TEST(ErrorBox, KeepsWholeLongTextOnScreen)
     EXPECT_EQ(seen.Text.toStdString(), message + '.');
     EXPECT_EQ(seen.Caption, TestApp().Title());
     EXPECT_EQ(seen.Modality, Qt::ApplicationModal);
+    EXPECT_EQ(seen.Owner, nullptr) << "no window is active, as at start-up";
     EXPECT_EQ(seen.Buttons, 1);
     EXPECT_FALSE(seen.ButtonHasIcon);
     EXPECT_TRUE(seen.HasIcon);

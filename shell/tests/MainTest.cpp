@@ -335,6 +335,27 @@ TEST_F(Program, EmptyTitleGivesBoxAnEmptyCaption)
     EXPECT_EQ(Calculator.exitCode(), 0);
 }
 
+TEST_F(Program, BoxIsTransientForMainWindow)
+{
+    StartCalculator();
+    const std::optional<Window> window = WaitForWindow("Form1");
+    ASSERT_TRUE(window.has_value()) << Calculator.readAllStandardError().toStdString();
+    PressEnter(*window);
+    const std::optional<Window> box = WaitForBox();
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(Property(*box, XA_WM_TRANSIENT_FOR, XA_WINDOW, 1), std::vector<unsigned long>{*window});
+    // Still modal to the whole application, not only to its owner.
+    const Atom state = XInternAtom(Connection, "_NET_WM_STATE", False);
+    const Atom modal = XInternAtom(Connection, "_NET_WM_STATE_MODAL", False);
+    const std::vector<unsigned long> states = Property(*box, state, XA_ATOM, 8);
+    EXPECT_NE(std::find(states.begin(), states.end(), modal), states.end());
+
+    Close(*box);
+    Close(*window);
+    ASSERT_TRUE(Calculator.waitForFinished(10000));
+    EXPECT_EQ(Calculator.exitCode(), 0);
+}
+
 TEST(ProgramWithoutDisplay, WritesOneLineAndExitsWithOne)
 {
     struct Row {

@@ -39,6 +39,7 @@ void CloseNextBox(TSeenBox& seen)
             seen.TextHeight = static_cast<int>(text->document()->size().height());
         }
         seen.Modality = box->windowModality();
+        seen.Owner = box->parentWidget();
         const auto buttons = box->findChildren<QAbstractButton*>();
         seen.Buttons = static_cast<int>(buttons.size());
         if (!buttons.isEmpty()) {

@@ -49,6 +49,7 @@ struct TSeenBox {
     QString Caption;
     QString Text;
     Qt::WindowModality Modality = Qt::NonModal;
+    const QWidget* Owner = nullptr;
     int Buttons = 0;
     QString ButtonText;
     bool ButtonHasIcon = false;

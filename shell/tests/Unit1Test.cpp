@@ -245,6 +245,7 @@ TEST_F(Form1, ErrorByKeyboardShowsBoxAndKeepsState)
     EXPECT_EQ(seen.Text.toStdString(), std::string("'") + ConvertErrorSuffix + '.');
     EXPECT_EQ(seen.Caption, "Unit1test");
     EXPECT_EQ(seen.Modality, Qt::ApplicationModal);
+    EXPECT_EQ(seen.Owner, &Form);
     EXPECT_EQ(seen.Buttons, 1);
     EXPECT_TRUE(seen.HasIcon);
 
