@@ -184,6 +184,14 @@ private:
     }
 };
 
+// Sets the C library's numeric locale from the environment, the user's regional settings, and
+// reads the decimal separator from it.
+void LoadDecimalSeparator()
+{
+    std::setlocale(LC_NUMERIC, "");
+    ReadDecimalSeparator();
+}
+
 }  // namespace
 
 TApplication::TApplication(char* programName) : QApplication(StartArguments(programName), StartArgumentValues)
@@ -205,8 +213,7 @@ TApplication::TApplication(char* programName) : QApplication(StartArguments(prog
     // 1. The floating-point environment, 2. the decimal separator from the user's regional
     // settings, 3. the title, 4. the icon that every window of the program shows.
     ResetFloatingPoint();
-    std::setlocale(LC_NUMERIC, "");
-    ReadDecimalSeparator();
+    LoadDecimalSeparator();
     AppTitle = TitleFromExecutablePath(ExecutablePath());
     // Read from the compiled-in XPM: a file would make Qt load every image-format plugin first.
     setWindowIcon(QIcon(QPixmap(Calculator)));
@@ -220,6 +227,8 @@ TApplication* TApplication::Instance()
 void TApplication::HandleException(const std::exception& error)
 {
     ResetFloatingPoint();
+    // A control that holds the mouse (a key pressed with it, say) would keep it while the box is
+    // open, and the box could not be clicked.
     if (QWidget* grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
     if (dynamic_cast<const EAbort*>(&error) != nullptr)
@@ -231,10 +240,8 @@ void TApplication::HandleException(const std::exception& error)
 
 bool TApplication::event(QEvent* event)
 {
-    if (event->type() == QEvent::LocaleChange) {
-        std::setlocale(LC_NUMERIC, "");
-        ReadDecimalSeparator();
-    }
+    if (event->type() == QEvent::LocaleChange)
+        LoadDecimalSeparator();
     return QApplication::event(event);
 }
 

@@ -28,30 +28,29 @@ constexpr QPoint DesignedPosition(244, 205);
 
 }  // namespace
 
-AnsiString TEditDisplay::Text() const
-{
-    return Edit->text().toStdString();
-}
-
-void TEditDisplay::SetText(const AnsiString& text)
-{
-    // An edit control shows a text that is set from its first character; QLineEdit would scroll
-    // to the cursor it leaves at the end, hiding the start of a long number behind the border.
-    Edit->setText(QString::fromStdString(text));
-    Edit->setCursorPosition(0);
-}
-
 TForm1::TForm1(QWidget* parent) : QWidget(parent)
 {
     setupUi(this);
-    Display.Edit = Edit1;
     DesignedOuterSize = size();
     move(DesignedPosition);
     UseWindowFont();
     for (QPushButton* key : {Button1, Button2, Button3, Button4, Button5, Button6})
         key->installEventFilter(this);
-    // No control is named active, so the focus starts on the first in tab order.
+    // The focus starts on the first control in Unit1.ui's tab order: the design names no other.
     Button1->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+AnsiString TForm1::Text() const
+{
+    return Edit1->text().toStdString();
+}
+
+void TForm1::SetText(const AnsiString& text)
+{
+    // An edit control shows a text that is set from its first character; QLineEdit would scroll
+    // to the cursor it leaves at the end, hiding the start of a long number behind the border.
+    Edit1->setText(QString::fromStdString(text));
+    Edit1->setCursorPosition(0);
 }
 
 void TForm1::Button1Click() { Run(&TEngine::Button1Click); }
@@ -65,7 +64,7 @@ void TForm1::Run(void (TEngine::*action)())
 {
     // Qt lets no exception cross a slot: the error stops here and the event loop goes on.
     try {
-        (Calculator.*action)();
+        (FormEngine.*action)();
     } catch (const std::exception& error) {
         TApplication::Instance()->HandleException(error);
     }

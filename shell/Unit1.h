@@ -7,28 +7,18 @@
 #include <QSize>
 #include <QWidget>
 
-class QLineEdit;
 class QRect;
 
-// The engine's display over Edit1: its text as UTF-8 bytes.
-class TEditDisplay final : public TDisplay {
-public:
-    QLineEdit* Edit = nullptr;
-
-    AnsiString Text() const override;
-    void SetText(const AnsiString& text) override;
-};
-
 // The main window: the controls of Unit1.ui, each key's click bound by name to its action of
-// the one engine it owns.
-class TForm1 : public QWidget, private Ui::TForm1 {
+// the one engine it owns, which reads and writes Edit1's text as the display.
+class TForm1 : public QWidget, private Ui::TForm1, private TDisplay {
     Q_OBJECT
 
 public:
     explicit TForm1(QWidget* parent = nullptr);
 
-    // The calculator state the keys act on.
-    const TEngine& State() const { return Calculator; }
+    // The engine the keys act on, with the calculator's four fields.
+    const TEngine& Engine() const { return FormEngine; }
 
 protected:
     bool event(QEvent* event) override;
@@ -43,19 +33,24 @@ private slots:
     void Button6Click();
 
 private:
+    // The engine's display: Edit1's text as UTF-8 bytes.
+    AnsiString Text() const override;
+    void SetText(const AnsiString& text) override;
+
     // Runs a key action; an error it raises goes to the application's error handler.
     void Run(void (TEngine::*action)());
     void UseWindowFont();
     void FitOuterSize();
 
-    TEditDisplay Display;
-    TEngine Calculator{Display};
+    TEngine FormEngine{*this};
     QSize DesignedOuterSize;
     bool OuterSizeFitted = false;
 };
 
 // number × numerator / denominator, computed in 64 bits and rounded to the nearest integer,
-// halves away from zero. Returns -1 when the denominator is 0 or the result leaves the int range.
+// halves away from zero. Returns -1 when the denominator is 0 or the result's magnitude exceeds
+// INT_MAX, so INT_MIN is refused too: a result and its negation are accepted or refused alike,
+// whichever operand carries the sign.
 int MulDiv(int number, int numerator, int denominator);
 
 // A control's designed geometry for a window font whose "0" measures `measuredHeight` pixels

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -48,7 +49,7 @@ TEST(TitleFromExecutablePath, CutsAtFirstDotAndLowersAfterFirstCharacter)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.path);
-        EXPECT_EQ(TitleFromExecutablePath(row.path).toStdString(), row.title);
+        EXPECT_EQ(row.title, TitleFromExecutablePath(row.path).toStdString());
     }
 }
 
@@ -70,14 +71,14 @@ TEST(TitleFromExecutablePath, KeepsAtMost255BytesOfWholeCharacters)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name.size());
         const std::string title = TitleFromExecutablePath(QByteArray::fromStdString("/opt/" + row.name)).toStdString();
-        EXPECT_EQ(title, row.title);
+        EXPECT_EQ(row.title, title);
     }
 }
 
 TEST(TApplication, TitleComesFromExecutableNotArgv)
 {
     // The test main passes argv[0] = "/nowhere/OTHER.NAME"; this executable is ApplicationTest.
-    EXPECT_EQ(TestApp().Title().toStdString(), "Applicationtest");
+    EXPECT_EQ("Applicationtest", TestApp().Title().toStdString());
 }
 
 TEST(ErrorBoxText, AppendsFullStopAfterCharactersAboveIt)
@@ -101,7 +102,7 @@ TEST(ErrorBoxText, AppendsFullStopAfterCharactersAboveIt)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.message);
-        EXPECT_EQ(ErrorBoxText(row.message), row.text);
+        EXPECT_EQ(row.text, ErrorBoxText(row.message));
     }
 }
 
@@ -117,8 +118,8 @@ protected:
 
     void ExpectEnvironmentReset()
     {
-        EXPECT_EQ(ControlWord(), StandardControlWord);
-        EXPECT_EQ(StatusFlags(), FloatFlags{});
+        EXPECT_EQ(StandardControlWord, ControlWord());
+        EXPECT_EQ(FloatFlags{}, StatusFlags());
     }
 };
 
@@ -126,7 +127,7 @@ TEST_F(HandleException, ShowsMessageWithFullStopAndResetsEnvironment)
 {
     TestApp().HandleException(EOverflow(OverflowMessage, static_cast<std::uint32_t>(FloatFault::Overflow)));
     ExpectEnvironmentReset();
-    EXPECT_EQ(TestApp().Boxes, QStringList{QString::fromUtf8(OverflowMessage) + '.'});
+    EXPECT_EQ(QStringList{QString::fromUtf8(OverflowMessage) + '.'}, TestApp().Boxes);
 }
 
 TEST_F(HandleException, DropsAbortSilently)
@@ -139,7 +140,26 @@ TEST_F(HandleException, DropsAbortSilently)
 TEST_F(HandleException, ShowsOtherStandardErrors)
 {
     TestApp().HandleException(std::runtime_error("out of memory"));
-    EXPECT_EQ(TestApp().Boxes, QStringList{"out of memory."});
+    EXPECT_EQ(QStringList{"out of memory."}, TestApp().Boxes);
+}
+
+// A control that holds the mouse would keep it while the box is open, so that the box could not
+// be clicked; the handler takes it back first, also for an error it shows nothing for.
+TEST_F(HandleException, ReleasesTheMouseGrab)
+{
+    QWidget window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const EAbort abort("ignored");
+    const std::runtime_error shown("shown");
+    const std::exception* const errors[] = {&abort, &shown};
+    for (const std::exception* error : errors) {
+        SCOPED_TRACE(error->what());
+        window.grabMouse();
+        ASSERT_EQ(&window, QWidget::mouseGrabber());
+        TestApp().HandleException(*error);
+        EXPECT_EQ(nullptr, QWidget::mouseGrabber());
+    }
 }
 
 // A key action catches nothing: an error that is not the calculator's own (here a failed
@@ -158,17 +178,37 @@ TEST_F(HandleException, ShowsAForeignErrorFromAKeyActionByItsText)
         TestApp().HandleException(error);
     }
     ExpectEnvironmentReset();
-    EXPECT_EQ(TestApp().Boxes, QStringList{QString::fromUtf8(std::bad_alloc().what()) + '.'});
-    EXPECT_EQ(engine.PendingOp, NothingPending);
+    EXPECT_EQ(QStringList{QString::fromUtf8(std::bad_alloc().what()) + '.'}, TestApp().Boxes);
+    EXPECT_EQ(NothingPending, engine.PendingOp);
 }
 
-TEST(TApplication, ReReadsDecimalSeparatorOnLocaleChange)
+// A locale change with LC_ALL set; the locale, LC_ALL and the separator are put back afterwards,
+// for the tests that run after it in the same process.
+class LocaleChange : public testing::Test {
+protected:
+    void TearDown() override
+    {
+        if (HadLcAll)
+            qputenv("LC_ALL", SavedLcAll);
+        else
+            qunsetenv("LC_ALL");
+        std::setlocale(LC_NUMERIC, SavedNumeric.c_str());
+        SetDecimalSeparator(SavedSeparator);
+    }
+
+    const bool HadLcAll = qEnvironmentVariableIsSet("LC_ALL");
+    const QByteArray SavedLcAll = qgetenv("LC_ALL");
+    const std::string SavedNumeric = std::setlocale(LC_NUMERIC, nullptr);
+    const char SavedSeparator = DecimalSeparator();
+};
+
+TEST_F(LocaleChange, ReReadsDecimalSeparator)
 {
     qputenv("LC_ALL", "C.UTF-8");
     SetDecimalSeparator(',');
     QEvent change(QEvent::LocaleChange);
     QCoreApplication::sendEvent(&TestApp(), &change);
-    EXPECT_EQ(DecimalSeparator(), '.');
+    EXPECT_EQ('.', DecimalSeparator());
 }
 
 TEST(ErrorBox, KeepsWholeLongTextOnScreen)
@@ -176,17 +216,14 @@ TEST(ErrorBox, KeepsWholeLongTextOnScreen)
     // The conversion error for a field filled to its 32,767-character limit.
     const AnsiString field(32767, '7');
     const AnsiString message = "'" + field + ConvertErrorSuffix;
-    TestApp().ShowRealBox = true;
-    TSeenBox seen;
-    CloseNextBox(seen);
-    TestApp().HandleException(EConvertError(message));
+    const TSeenBox seen = SeeErrorBox([&] { TestApp().HandleException(EConvertError(message)); });
 
     ASSERT_TRUE(seen.Shown);
-    EXPECT_EQ(seen.Text.toStdString(), message + '.');
-    EXPECT_EQ(seen.Caption, TestApp().Title());
-    EXPECT_EQ(seen.Modality, Qt::ApplicationModal);
-    EXPECT_EQ(seen.Owner, nullptr) << "no window is active, as at start-up";
-    EXPECT_EQ(seen.Buttons, 1);
+    EXPECT_EQ(message + '.', seen.Text.toStdString());
+    EXPECT_EQ(TestApp().Title(), seen.Caption);
+    EXPECT_EQ(Qt::ApplicationModal, seen.Modality);
+    EXPECT_EQ(nullptr, seen.Owner) << "no window is active, as at start-up";
+    EXPECT_EQ(1, seen.Buttons);
     EXPECT_FALSE(seen.ButtonHasIcon);
     EXPECT_TRUE(seen.HasIcon);
     EXPECT_TRUE(seen.Screen.contains(seen.Frame)) << "box " << seen.Frame.width() << "x" << seen.Frame.height();
@@ -197,33 +234,30 @@ TEST(ErrorBox, ShowsWholeTextAndScrollsOnlyBeyondHalfTheScreen)
     // The conversion error for fields of many lengths, in a window on each screen: the box
     // shows every line whole, and scrolls only once its text takes half the screen's height.
     const QList<QScreen*> screens = QGuiApplication::screens();
-    ASSERT_EQ(screens.size(), 2);
-    TestApp().ShowRealBox = true;
+    ASSERT_EQ(2, screens.size());
     for (QScreen* screen : screens) {
         QWidget window;
         window.setGeometry(QRect(screen->geometry().topLeft() + QPoint(10, 10), QSize(100, 50)));
         window.show();
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        ASSERT_EQ(window.screen(), screen);
+        ASSERT_EQ(screen, window.screen());
         const int halfHeight = screen->availableGeometry().height() / 2;
         for (const int length : {1, 10, 20, 30, 45, 50, 60, 80, 100, 125, 150, 200, 300, 500, 1000, 5000}) {
             SCOPED_TRACE(testing::Message() << screen->name().toStdString() << ", " << length << " characters");
-            TSeenBox seen;
-            CloseNextBox(seen);
-            TestApp().HandleException(EConvertError("'" + AnsiString(static_cast<std::size_t>(length), '7') + ConvertErrorSuffix));
+            const AnsiString message = "'" + AnsiString(static_cast<std::size_t>(length), '7') + ConvertErrorSuffix;
+            const TSeenBox seen = SeeErrorBox([&] { TestApp().HandleException(EConvertError(message)); });
             ASSERT_TRUE(seen.Shown);
             EXPECT_TRUE(seen.Screen.contains(seen.Frame)) << "box " << seen.Frame.width() << "x" << seen.Frame.height();
             if (seen.Scrolls) {
                 EXPECT_GE(seen.ViewHeight, halfHeight - 4) << "scrolls before the text takes half the screen";
                 EXPECT_GT(seen.TextHeight, seen.ViewHeight);
             } else {
-                EXPECT_EQ(seen.ScrollRange, 0);
+                EXPECT_EQ(0, seen.ScrollRange);
                 EXPECT_LE(seen.TextHeight, seen.ViewHeight) << "the last line is cut";
             }
         }
     }
-    TestApp().ShowRealBox = false;
 }
 
 }  // namespace

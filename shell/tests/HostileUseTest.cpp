@@ -11,7 +11,6 @@
 #include <QScreen>
 #include <QTest>
 #include <QTextEdit>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -41,9 +40,7 @@ protected:
             ASSERT_NE(key, nullptr);
     }
 
-    void TearDown() override { TestApp().ShowRealBox = false; }
-
-    State Now() const { return StateOf(Form.State(), Edit->text().toStdString()); }
+    State Now() const { return StateOf(Form.Engine(), Edit->text().toStdString()); }
 
     // Clicks a key through the window system, as a mouse would: a blocked window drops it.
     void ClickThroughWindow(QPushButton* key)
@@ -73,49 +70,38 @@ TEST_F(Form1HostileUse, LongPasteFailsEveryKeyAndChangesNothing)
     QApplication::clipboard()->setText(paste);
     Edit->setFocus();
     QTest::keyClick(Edit, Qt::Key_V, Qt::ControlModifier);
-    ASSERT_EQ(Edit->text(), paste);
+    ASSERT_EQ(paste, Edit->text());
     const State before = Now();
 
     // 2. The first key shows the real box: the whole text, on the screen, closed by Enter.
-    TestApp().ShowRealBox = true;
     QString shownText;
     bool fits = false;
     bool closedByEnter = false;
-    QObject guard;
-    QTimer::singleShot(0, &guard, [&] {
-        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (box == nullptr)
-            return;
-        if (const auto* text = box->findChild<QTextEdit*>())
+    WhileErrorBoxOpen([&] { QTest::mouseClick(Keys[0], Qt::LeftButton); }, [&](QDialog& box) {
+        if (const auto* text = box.findChild<QTextEdit*>())
             shownText = text->toPlainText();
-        fits = box->screen()->availableGeometry().contains(box->frameGeometry());
-        QTest::keyClick(box->focusWidget() != nullptr ? box->focusWidget() : box, Qt::Key_Return);
-        closedByEnter = !box->isVisible();
+        fits = box.screen()->availableGeometry().contains(box.frameGeometry());
+        QTest::keyClick(box.focusWidget() != nullptr ? box.focusWidget() : &box, Qt::Key_Return);
+        closedByEnter = !box.isVisible();
     });
-    QTimer::singleShot(10000, &guard, [] {
-        if (QWidget* box = QApplication::activeModalWidget())
-            box->close();
-    });
-    QTest::mouseClick(Keys[0], Qt::LeftButton);
-    TestApp().ShowRealBox = false;
     EXPECT_TRUE(shownText == ConvertErrorBox(paste)) << "box shows " << shownText.size() << " characters";
     EXPECT_TRUE(fits);
     EXPECT_TRUE(closedByEnter);
-    EXPECT_EQ(Now(), before);
+    EXPECT_EQ(before, Now());
 
     // 3. Every other key that reads the field fails alike and changes nothing.
     for (QPushButton* key : {Keys[1], Keys[2], Keys[3], Keys[4]}) {
         SCOPED_TRACE(key->objectName().toStdString());
         TestApp().Boxes.clear();
         QTest::mouseClick(key, Qt::LeftButton);
-        ASSERT_EQ(TestApp().Boxes.size(), 1);
+        ASSERT_EQ(1, TestApp().Boxes.size());
         EXPECT_TRUE(TestApp().Boxes.front() == ConvertErrorBox(paste));
-        EXPECT_EQ(Now(), before);
+        EXPECT_EQ(before, Now());
     }
 
     // 4. "C" empties the field and keeps the pending addition.
     QTest::mouseClick(Keys[5], Qt::LeftButton);
-    EXPECT_EQ(Now(), (State{"", 0.0, 0.0, 0.0, AddPending}));
+    EXPECT_EQ((State{"", 0.0, 0.0, 0.0, AddPending}), Now());
 }
 
 long ResidentBytes()
@@ -158,7 +144,7 @@ TEST_F(Form1HostileUse, RandomClicksAndTextsNeverBreakTheWindow)
         }
         boxes += TestApp().Boxes.size();
         TestApp().Boxes.clear();
-        const TEngine& engine = Form.State();
+        const TEngine& engine = Form.Engine();
         ASSERT_TRUE(IsValidPendingOp(engine.PendingOp)) << engine.PendingOp;
         ASSERT_TRUE(std::isfinite(engine.Accumulator) && std::isfinite(engine.Operand) && std::isfinite(engine.LastResult));
         if (action == 1000)
@@ -177,26 +163,18 @@ TEST_F(Form1HostileUse, KeysDoNothingWhileTheErrorBoxIsOpen)
 {
     QTest::keyClicks(Edit, "5x");
     const State before = Now();
-    TestApp().ShowRealBox = true;
     State during{};
     int boxesDuring = -1;
-    QObject guard;
-    QTimer::singleShot(0, &guard, [&] {
-        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (box == nullptr)
-            return;
+    WhileErrorBoxOpen([&] { QTest::mouseClick(Keys[0], Qt::LeftButton); }, [&](QDialog&) {
         ClickThroughWindow(Keys[5]);
         ClickThroughWindow(Keys[0]);
         QTest::keyClick(Form.windowHandle(), Qt::Key_Return);
         QCoreApplication::processEvents();
         during = Now();
         boxesDuring = static_cast<int>(TestApp().Boxes.size());
-        box->reject();
     });
-    QTest::mouseClick(Keys[0], Qt::LeftButton);
-    TestApp().ShowRealBox = false;
-    EXPECT_EQ(boxesDuring, 0);
-    EXPECT_EQ(during, before);
+    EXPECT_EQ(0, boxesDuring);
+    EXPECT_EQ(before, during);
 
     // Once the box is closed, the same click through the window reaches "C".
     ClickThroughWindow(Keys[5]);

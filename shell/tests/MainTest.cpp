@@ -168,7 +168,7 @@ protected:
         xdotool.setProcessEnvironment(Environment);
         xdotool.start("xdotool", {"windowfocus", "--sync", QString::number(window), "key", "Return"});
         ASSERT_TRUE(xdotool.waitForFinished(20000));
-        ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
+        ASSERT_EQ(0, xdotool.exitCode()) << xdotool.readAllStandardError().toStdString();
     }
 
     // A text property of `window`, as its bytes.
@@ -245,14 +245,14 @@ TEST_F(Program, MapsWindowAndExitsWithZeroWhenClosed)
     ASSERT_TRUE(window.has_value()) << Calculator.readAllStandardError().toStdString();
 
     // No window manager, no frame: the client area has the whole outer size.
-    EXPECT_EQ(OuterGeometry(*window), DesignedOuterGeometry);
+    EXPECT_EQ(DesignedOuterGeometry, OuterGeometry(*window));
     const Atom icon = XInternAtom(Connection, "_NET_WM_ICON", False);
-    EXPECT_EQ(Property(*window, icon, XA_CARDINAL, 2), (std::vector<unsigned long>{32, 32}));
+    EXPECT_EQ((std::vector<unsigned long>{32, 32}), Property(*window, icon, XA_CARDINAL, 2));
 
     Close(*window);
     ASSERT_TRUE(Calculator.waitForFinished(10000));
-    EXPECT_EQ(Calculator.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(Calculator.exitCode(), 0);
+    EXPECT_EQ(QProcess::NormalExit, Calculator.exitStatus());
+    EXPECT_EQ(0, Calculator.exitCode());
 }
 
 TEST_F(Program, OuterSizeIncludesWindowManagersFrame)
@@ -263,7 +263,7 @@ TEST_F(Program, OuterSizeIncludesWindowManagersFrame)
     ASSERT_TRUE(window.has_value()) << Calculator.readAllStandardError().toStdString();
     // The frame is known, and the client area shrunk to fit it, only after the window is mapped.
     WaitUntil([&] { return OuterGeometry(*window) == DesignedOuterGeometry; });
-    EXPECT_EQ(OuterGeometry(*window), DesignedOuterGeometry);
+    EXPECT_EQ(DesignedOuterGeometry, OuterGeometry(*window));
     const Atom extents = XInternAtom(Connection, "_NET_FRAME_EXTENTS", False);
     EXPECT_FALSE(Property(*window, extents, XA_CARDINAL, 4).empty()) << "the window manager drew no frame";
 }
@@ -284,8 +284,8 @@ TEST_F(Program, WindowClassIsDesktopEntrysStartupWMClass)
         if (line.startsWith("StartupWMClass="))
             startupClass = line.mid(static_cast<qsizetype>(std::strlen("StartupWMClass="))).toStdString();
     }
-    EXPECT_EQ(windowClass, std::string("calculator") + '\0' + "org.example.Calculator" + '\0');
-    EXPECT_EQ(startupClass, "org.example.Calculator");
+    EXPECT_EQ(std::string("calculator") + '\0' + "org.example.Calculator" + '\0', windowClass);
+    EXPECT_EQ("org.example.Calculator", startupClass);
 }
 
 TEST_F(Program, TakesNoQtOptionFromCommandLine)
@@ -302,7 +302,7 @@ TEST_F(Program, TakesNoQtOptionFromCommandLine)
                                          "-stylesheet", styleSheet, "-reverse"});
     const std::optional<Window> window = WaitForWindow("Form1");
     ASSERT_TRUE(window.has_value()) << Calculator.readAllStandardError().toStdString();
-    EXPECT_EQ(OuterGeometry(*window), DesignedOuterGeometry);
+    EXPECT_EQ(DesignedOuterGeometry, OuterGeometry(*window));
     // The client area is drawn in the button face's colour, not the style sheet's red.
     unsigned long background = 0;
     WaitUntil([&] { return (background = Pixel(*window, 4, 4)) != 0; });
@@ -325,14 +325,14 @@ TEST_F(Program, EmptyTitleGivesBoxAnEmptyCaption)
     PressEnter(*window);
     const std::optional<Window> box = WaitForBox();
     ASSERT_TRUE(box.has_value());
-    EXPECT_EQ(TextProperty(*box, "_NET_WM_NAME"), "");
-    EXPECT_EQ(TextProperty(*box, "WM_NAME"), "");
-    EXPECT_EQ(TextProperty(*window, "_NET_WM_NAME"), "Form1");
+    EXPECT_EQ("", TextProperty(*box, "_NET_WM_NAME"));
+    EXPECT_EQ("", TextProperty(*box, "WM_NAME"));
+    EXPECT_EQ("Form1", TextProperty(*window, "_NET_WM_NAME"));
 
     Close(*box);
     Close(*window);
     ASSERT_TRUE(Calculator.waitForFinished(10000));
-    EXPECT_EQ(Calculator.exitCode(), 0);
+    EXPECT_EQ(0, Calculator.exitCode());
 }
 
 TEST_F(Program, BoxIsTransientForMainWindow)
@@ -343,7 +343,7 @@ TEST_F(Program, BoxIsTransientForMainWindow)
     PressEnter(*window);
     const std::optional<Window> box = WaitForBox();
     ASSERT_TRUE(box.has_value());
-    EXPECT_EQ(Property(*box, XA_WM_TRANSIENT_FOR, XA_WINDOW, 1), std::vector<unsigned long>{*window});
+    EXPECT_EQ(std::vector<unsigned long>{*window}, Property(*box, XA_WM_TRANSIENT_FOR, XA_WINDOW, 1));
     // Still modal to the whole application, not only to its owner.
     const Atom state = XInternAtom(Connection, "_NET_WM_STATE", False);
     const Atom modal = XInternAtom(Connection, "_NET_WM_STATE_MODAL", False);
@@ -353,7 +353,7 @@ TEST_F(Program, BoxIsTransientForMainWindow)
     Close(*box);
     Close(*window);
     ASSERT_TRUE(Calculator.waitForFinished(10000));
-    EXPECT_EQ(Calculator.exitCode(), 0);
+    EXPECT_EQ(0, Calculator.exitCode());
 }
 
 TEST(ProgramWithoutDisplay, WritesOneLineAndExitsWithOne)
@@ -378,9 +378,9 @@ TEST(ProgramWithoutDisplay, WritesOneLineAndExitsWithOne)
         calculator.setProcessEnvironment(environment);
         calculator.start(CALCULATOR_PROGRAM_PATH, {});
         ASSERT_TRUE(calculator.waitForFinished(20000));
-        EXPECT_EQ(calculator.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(calculator.exitCode(), 1);
-        EXPECT_EQ(calculator.readAllStandardError().toStdString(), row.line);
+        EXPECT_EQ(QProcess::NormalExit, calculator.exitStatus());
+        EXPECT_EQ(1, calculator.exitCode());
+        EXPECT_EQ(row.line, calculator.readAllStandardError().toStdString());
     }
 }
 

@@ -23,38 +23,58 @@ TTestApplication& TestApp()
     return *static_cast<TTestApplication*>(TApplication::Instance());
 }
 
-void CloseNextBox(TSeenBox& seen)
+void WhileErrorBoxOpen(const std::function<void()>& action, const std::function<void(QDialog& box)>& whileOpen)
 {
-    QTimer::singleShot(0, [&seen] {
+    QObject guard;  // its end cancels both timers
+    std::function<void()> whenShown = [&] {
         auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (box == nullptr)
+        if (box == nullptr) {
+            QTimer::singleShot(10, &guard, whenShown);
             return;
+        }
+        whileOpen(*box);
+        if (box->isVisible())
+            box->reject();
+    };
+    QTimer::singleShot(0, &guard, whenShown);
+    QTimer::singleShot(10000, &guard, [] {
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+    });
+    TestApp().ShowRealBox = true;
+    action();
+    TestApp().ShowRealBox = false;
+}
+
+TSeenBox SeeErrorBox(const std::function<void()>& action)
+{
+    TSeenBox seen;
+    WhileErrorBoxOpen(action, [&seen](QDialog& box) {
         seen.Shown = true;
-        seen.Caption = box->windowTitle();
-        if (const auto* text = box->findChild<QTextEdit*>()) {
+        seen.Caption = box.windowTitle();
+        if (const auto* text = box.findChild<QTextEdit*>()) {
             seen.Text = text->toPlainText();
             seen.Scrolls = text->verticalScrollBar()->isVisible();
             seen.ScrollRange = text->verticalScrollBar()->maximum();
             seen.ViewHeight = text->viewport()->height();
             seen.TextHeight = static_cast<int>(text->document()->size().height());
         }
-        seen.Modality = box->windowModality();
-        seen.Owner = box->parentWidget();
-        const auto buttons = box->findChildren<QAbstractButton*>();
+        seen.Modality = box.windowModality();
+        seen.Owner = box.parentWidget();
+        const auto buttons = box.findChildren<QAbstractButton*>();
         seen.Buttons = static_cast<int>(buttons.size());
         if (!buttons.isEmpty()) {
             seen.ButtonText = buttons.first()->text();
             seen.ButtonHasIcon = !buttons.first()->icon().isNull();
         }
-        for (const QLabel* label : box->findChildren<QLabel*>())
+        for (const QLabel* label : box.findChildren<QLabel*>())
             seen.HasIcon = seen.HasIcon || !label->pixmap().isNull();
-        seen.Frame = box->frameGeometry();
-        seen.Screen = box->screen()->availableGeometry();
+        seen.Frame = box.frameGeometry();
+        seen.Screen = box.screen()->availableGeometry();
         if (!buttons.isEmpty())
             buttons.first()->click();
-        else
-            box->reject();
     });
+    return seen;
 }
 
 // Lists the tests without an application, so that discovery needs no display; runs them with

@@ -9,7 +9,10 @@
 #include <QTest>
 #include <QStringList>
 
+#include <functional>
 #include <ostream>
+
+class QDialog;
 
 // The application of every shell test: records the error boxes' texts instead of showing a
 // modal dialog, unless a test asks for the real box.
@@ -42,8 +45,12 @@ protected:
     TForm1 Form;
 };
 
-// Closes the modal dialog that `ShowErrorBox` is about to open, once it is shown, reading it
-// first into `Seen`; a test calls it before the action that opens the box.
+// Runs `action` with the real error box in place of the recording, and calls `whileOpen` with the
+// first box it opens, once that box is shown. The box is closed afterwards if `whileOpen` has not
+// closed it, and after 10 s at the latest, so that no test waits on a modal dialog.
+void WhileErrorBoxOpen(const std::function<void()>& action, const std::function<void(QDialog& box)>& whileOpen);
+
+// What an error box showed.
 struct TSeenBox {
     bool Shown = false;
     QString Caption;
@@ -63,7 +70,10 @@ struct TSeenBox {
     int ViewHeight = 0;
     int TextHeight = 0;
 };
-void CloseNextBox(TSeenBox& seen);
+
+// Runs `action` with the real error box and returns what the first box it opens shows; the box is
+// closed with its button. `Shown` is false when no box opened.
+TSeenBox SeeErrorBox(const std::function<void()>& action);
 
 // Shows rectangles in failure messages as x,y w×h.
 inline void PrintTo(const QRect& rect, std::ostream* out)

@@ -28,9 +28,9 @@ TEST_F(TShownForm1, ContextMenuOfFieldReadsJapanese)
         if (!action->isSeparator())
             texts.append(action->text());
     ASSERT_TRUE(JapaneseLocale);
-    EXPECT_EQ(texts.join('|').toStdString(),
-              "元に戻す(&U)\tCtrl+Z|やり直す(&R)\tCtrl+Y|切り取り(&T)\tCtrl+X|コピー(&C)\tCtrl+C|貼り付け(&P)\tCtrl+V|削除|"
-              "すべてを選択\tCtrl+A");
+    EXPECT_EQ("元に戻す(&U)\tCtrl+Z|やり直す(&R)\tCtrl+Y|切り取り(&T)\tCtrl+X|コピー(&C)\tCtrl+C|貼り付け(&P)\tCtrl+V|削除|"
+              "すべてを選択\tCtrl+A",
+              texts.join('|').toStdString());
 }
 
 // A style whose dialog buttons show icons, as some desktops' do.
@@ -47,12 +47,9 @@ public:
 TEST_F(TShownForm1, ErrorBoxButtonShowsNoIcon)
 {
     QApplication::setStyle(new TButtonIconStyle);
-    TestApp().ShowRealBox = true;
-    TSeenBox seen;
-    CloseNextBox(seen);
-    TestApp().HandleException(EConvertError("x"));
+    const TSeenBox seen = SeeErrorBox([] { TestApp().HandleException(EConvertError("x")); });
     ASSERT_TRUE(seen.Shown);
-    EXPECT_EQ(seen.ButtonText.toStdString(), "OK");  // Japanese too
+    EXPECT_EQ("OK", seen.ButtonText.toStdString());  // Japanese too
     EXPECT_FALSE(seen.ButtonHasIcon);
 }
 

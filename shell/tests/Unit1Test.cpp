@@ -58,12 +58,12 @@ protected:
 
 TEST_F(Form1, StartsAsDesigned)
 {
-    EXPECT_EQ(Form.windowTitle(), "Form1");
-    EXPECT_EQ(Form.frameGeometry(), QRect(244, 205, 699, 483));
-    EXPECT_EQ(Focused(), Find("Button1"));
+    EXPECT_EQ("Form1", Form.windowTitle());
+    EXPECT_EQ(QRect(244, 205, 699, 483), Form.frameGeometry());
+    EXPECT_EQ(Find("Button1"), Focused());
     EXPECT_TRUE(Find<QLineEdit>("Edit1")->text().isEmpty());
-    EXPECT_EQ(Form.font().family(), "IPAPGothic");
-    EXPECT_EQ(Form.font().pixelSize(), 12);
+    EXPECT_EQ("IPAPGothic", Form.font().family());
+    EXPECT_EQ(12, Form.font().pixelSize());
 
     struct Row {
         const char* name;
@@ -86,19 +86,19 @@ TEST_F(Form1, StartsAsDesigned)
         SCOPED_TRACE(row.name);
         QWidget* control = Find(row.name);
         ASSERT_NE(control, nullptr);
-        EXPECT_EQ(control->geometry(), ScaledGeometry(row.designed, measured));
-        EXPECT_EQ(control->property("text").toString(), QString::fromUtf8(row.caption));
-        EXPECT_EQ(control->accessibleName(), QString::fromUtf8(row.accessibleName));
+        EXPECT_EQ(ScaledGeometry(row.designed, measured), control->geometry());
+        EXPECT_EQ(QString::fromUtf8(row.caption), control->property("text").toString());
+        EXPECT_EQ(QString::fromUtf8(row.accessibleName), control->accessibleName());
     }
     auto* note = Find<QLabel>("Label1");
-    EXPECT_EQ(note->text(), QString::fromUtf8("注意\u3000電卓として使用する事"));
-    EXPECT_EQ(note->pos(), ScaledGeometry({168, 184, 143, 12}, measured).topLeft());
+    EXPECT_EQ(QString::fromUtf8("注意\u3000電卓として使用する事"), note->text());
+    EXPECT_EQ(ScaledGeometry({168, 184, 143, 12}, measured).topLeft(), note->pos());
     EXPECT_GE(note->width(), note->fontMetrics().horizontalAdvance(note->text()));
 }
 
 TEST_F(Form1, RendersJapaneseWithSubstituteFace)
 {
-    EXPECT_EQ(QFontInfo(Form.font()).family(), "IPAPGothic");
+    EXPECT_EQ("IPAPGothic", QFontInfo(Form.font()).family());
     const QFontMetrics metrics(Form.font());
     for (const char32_t character : std::u32string_view(U"注意電卓使用事＋－×÷＝")) {
         EXPECT_TRUE(metrics.inFontUcs4(character)) << std::hex << static_cast<unsigned>(character);
@@ -110,12 +110,12 @@ TEST_F(Form1, TabCyclesInDesignedOrder)
     const char* const forward[] = {"Button2", "Button3", "Button4", "Button5", "Edit1", "Button6", "Button1"};
     for (const char* name : forward) {
         QTest::keyClick(Focused(), Qt::Key_Tab);
-        EXPECT_EQ(Focused()->objectName(), name);
+        EXPECT_EQ(name, Focused()->objectName());
     }
     const char* const backward[] = {"Button6", "Edit1", "Button5", "Button4", "Button3", "Button2", "Button1"};
     for (const char* name : backward) {
         QTest::keyClick(Focused(), Qt::Key_Backtab, Qt::ShiftModifier);
-        EXPECT_EQ(Focused()->objectName(), name);
+        EXPECT_EQ(name, Focused()->objectName());
     }
 }
 
@@ -141,7 +141,7 @@ TEST_F(Form1, EnterPressesFocusedKeyOnlyWithoutModifiers)
         SCOPED_TRACE(row.modifiers.toInt());
         clicks.clear();
         QTest::keyClick(key, row.key, row.modifiers);
-        EXPECT_EQ(clicks.count(), row.presses ? 1 : 0);
+        EXPECT_EQ(row.presses ? 1 : 0, clicks.count());
     }
 }
 
@@ -153,26 +153,26 @@ TEST_F(Form1, EnterInFieldPressesNothing)
     for (QPushButton* key : Form.findChildren<QPushButton*>())
         EXPECT_FALSE(key->isDefault()) << key->objectName().toStdString();
     QTest::keyClick(edit, Qt::Key_Return);
-    EXPECT_EQ(edit->text(), "5");
+    EXPECT_EQ("5", edit->text());
     EXPECT_TRUE(TestApp().Boxes.isEmpty());
-    EXPECT_EQ(Form.State().PendingOp, NothingPending);
-    EXPECT_EQ(Form.State().Accumulator, 0.0);
+    EXPECT_EQ(NothingPending, Form.Engine().PendingOp);
+    EXPECT_EQ(0.0, Form.Engine().Accumulator);
 }
 
 TEST_F(Form1, FieldSelectsAllOnTabNothingOnClick)
 {
     Enter({"12", "＋", "3", "＝"});
     auto* edit = Find<QLineEdit>("Edit1");
-    ASSERT_EQ(Focused(), Find("Button5"));
+    ASSERT_EQ(Find("Button5"), Focused());
     QTest::keyClick(Focused(), Qt::Key_Tab);
-    ASSERT_EQ(Focused(), edit);
-    EXPECT_EQ(edit->selectedText(), "15");
+    ASSERT_EQ(edit, Focused());
+    EXPECT_EQ("15", edit->selectedText());
     QTest::keyClicks(edit, "4");
-    EXPECT_EQ(edit->text(), "4");
+    EXPECT_EQ("4", edit->text());
 
     Find("Button6")->setFocus(Qt::TabFocusReason);
     QTest::mouseClick(edit, Qt::LeftButton);
-    EXPECT_EQ(Focused(), edit);
+    EXPECT_EQ(edit, Focused());
     EXPECT_FALSE(edit->hasSelectedText());
 }
 
@@ -194,7 +194,7 @@ TEST_F(Form1, CalculatesByClicks)
         SCOPED_TRACE(row.display);
         Key("C")->click();
         Enter(row.steps);
-        EXPECT_EQ(edit->text().toStdString(), row.display);
+        EXPECT_EQ(row.display, edit->text().toStdString());
         EXPECT_TRUE(TestApp().Boxes.isEmpty()) << TestApp().Boxes.join('|').toStdString();
     }
 }
@@ -217,7 +217,7 @@ TEST_F(Form1, ResultTooLongForFieldShowsFromItsFirstCharacter)
         SCOPED_TRACE(row.display);
         Key("C")->click();
         Enter(row.steps);
-        ASSERT_EQ(edit->text().toStdString(), row.display);
+        ASSERT_EQ(row.display, edit->text().toStdString());
         const QImage shown = edit->grab().toImage();
 
         edit->setText(QString::fromUtf8(row.start));
@@ -231,37 +231,33 @@ TEST_F(Form1, ResultTooLongForFieldShowsFromItsFirstCharacter)
     // Typing keeps the cursor, and the view, at the end of what was typed.
     Key("C")->click();
     Enter({"12345678901234567890"});
-    EXPECT_EQ(edit->cursorPosition(), 20);
+    EXPECT_EQ(20, edit->cursorPosition());
 }
 
 TEST_F(Form1, ErrorByKeyboardShowsBoxAndKeepsState)
 {
-    TestApp().ShowRealBox = true;
-    TSeenBox seen;
-    CloseNextBox(seen);
-    QTest::keyClick(Focused(), Qt::Key_Return);
+    const TSeenBox seen = SeeErrorBox([&] { QTest::keyClick(Focused(), Qt::Key_Return); });
 
     ASSERT_TRUE(seen.Shown);
-    EXPECT_EQ(seen.Text.toStdString(), std::string("'") + ConvertErrorSuffix + '.');
-    EXPECT_EQ(seen.Caption, "Unit1test");
-    EXPECT_EQ(seen.Modality, Qt::ApplicationModal);
-    EXPECT_EQ(seen.Owner, &Form);
-    EXPECT_EQ(seen.Buttons, 1);
+    EXPECT_EQ(std::string("'") + ConvertErrorSuffix + '.', seen.Text.toStdString());
+    EXPECT_EQ("Unit1test", seen.Caption);
+    EXPECT_EQ(Qt::ApplicationModal, seen.Modality);
+    EXPECT_EQ(&Form, seen.Owner);
+    EXPECT_EQ(1, seen.Buttons);
     EXPECT_TRUE(seen.HasIcon);
 
     EXPECT_TRUE(QTest::qWaitForWindowActive(&Form));
     EXPECT_TRUE(Form.isEnabled());
-    EXPECT_EQ(Focused(), Find("Button1"));
+    EXPECT_EQ(Find("Button1"), Focused());
     EXPECT_TRUE(Find<QLineEdit>("Edit1")->text().isEmpty());
-    EXPECT_EQ(Form.State().PendingOp, NothingPending);
-    EXPECT_EQ(Form.State().Accumulator, 0.0);
-    EXPECT_EQ(Form.State().Operand, 0.0);
-    EXPECT_EQ(Form.State().LastResult, 0.0);
+    EXPECT_EQ(NothingPending, Form.Engine().PendingOp);
+    EXPECT_EQ(0.0, Form.Engine().Accumulator);
+    EXPECT_EQ(0.0, Form.Engine().Operand);
+    EXPECT_EQ(0.0, Form.Engine().LastResult);
 
     // The loop carries on from that state.
-    TestApp().ShowRealBox = false;
     Enter({"2", "＋", "3", "＝"});
-    EXPECT_EQ(Find<QLineEdit>("Edit1")->text(), "5");
+    EXPECT_EQ("5", Find<QLineEdit>("Edit1")->text());
 }
 
 TEST_F(Form1, ControlsStayPutWhenResized)
@@ -286,10 +282,12 @@ TEST(MulDiv, RoundsHalvesAwayFromZero)
         {1, 1, 3, 0},       {2, 1, 3, 1},   {-2, 1, 3, -1}, {176, 13, 12, 191},
         {12, 96, 96, 12},   {12, 120, 96, 15},
         {1, 2, 0, -1},      {INT_MAX, 2, 1, -1}, {INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+        // The range is symmetric about 0: INT_MIN is refused, -INT_MAX is not.
+        {INT_MIN, 1, 1, -1}, {INT_MIN, -1, -1, -1}, {-INT_MAX, 1, 1, -INT_MAX},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.number << " " << row.numerator << " " << row.denominator);
-        EXPECT_EQ(MulDiv(row.number, row.numerator, row.denominator), row.result);
+        EXPECT_EQ(row.result, MulDiv(row.number, row.numerator, row.denominator));
     }
 }
 
@@ -313,7 +311,7 @@ TEST(ScaledGeometry, ScalesEdgesNotSizes)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.measured);
-        EXPECT_EQ(ScaledGeometry(row.designed, row.measured), row.scaled);
+        EXPECT_EQ(row.scaled, ScaledGeometry(row.designed, row.measured));
     }
 }
 
