@@ -4,6 +4,8 @@
 #include "calculator/TextToNumber.h"
 #include "shell/icons/Calculator.xpm"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -106,6 +108,24 @@ QByteArray ExecutablePath()
 
 constexpr int MaxTitleBytes = 255;
 
+constexpr char ErrorBoxName[] = "ErrorBox";
+constexpr char ErrorBoxTextName[] = "ErrorBoxText";
+
+// How assistive technology sees the error box: as an alert, as a message box is, with the message
+// as its description and as the name of a label inside it, so that a screen reader speaks it.
+QAccessibleInterface* ErrorBoxAccessible(const QString& className, QObject* object)
+{
+    Q_UNUSED(className);
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget == nullptr)
+        return nullptr;
+    if (widget->objectName() == QLatin1String(ErrorBoxName))
+        return new QAccessibleWidget(widget, QAccessible::AlertMessage);
+    if (widget->objectName() == QLatin1String(ErrorBoxTextName))
+        return new QAccessibleWidget(widget, QAccessible::StaticText);
+    return nullptr;
+}
+
 // The error box: the error icon, the text and a single OK button. The text wraps anywhere and
 // scrolls beyond half the screen, so a message of any length keeps its whole text on the screen.
 class TErrorBox : public QDialog {
@@ -114,6 +134,8 @@ public:
     // compositor keeps it above that window; it is modal to the whole application all the same.
     TErrorBox(const QString& caption, const QString& text, QWidget* owner, QScreen* screen) : QDialog(owner)
     {
+        setObjectName(QLatin1String(ErrorBoxName));
+        setAccessibleDescription(text);
         // A title and a close button, as a message box has; no minimise or maximise.
         setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
         setWindowTitle(caption);
@@ -125,6 +147,8 @@ public:
         icon->setAlignment(Qt::AlignTop);
 
         auto* body = new QTextEdit;
+        body->setObjectName(QLatin1String(ErrorBoxTextName));
+        body->setAccessibleName(text);
         body->setReadOnly(true);
         body->setPlainText(text);
         body->setFrameShape(QFrame::NoFrame);
@@ -204,6 +228,8 @@ TApplication::TApplication(char* programName) : QApplication(StartArguments(prog
     // as the X11 window class, which the entry names as its StartupWMClass.
     setDesktopFileName(QStringLiteral(CALCULATOR_APP_ID));
     setApplicationName(QStringLiteral(CALCULATOR_APP_ID));
+
+    QAccessible::installFactory(ErrorBoxAccessible);
 
     // Qt's own texts, in the field's context menu and on the box's button, in the user's language.
     auto* translator = new QTranslator(this);
