@@ -87,8 +87,9 @@ Raised ModelPress(State& state, Key key)
 
 Raised EnginePress(TEngine& engine, Key key)
 {
+    const TKeyAction& pressed = KeyActions[static_cast<int>(key)];
     try {
-        (engine.*KeyActions[static_cast<int>(key)].Action)();
+        (engine.*pressed.Action)();
     } catch (const EConvertError&) {
         return Raised::ConvertError;
     } catch (const EOverflow& error) {
