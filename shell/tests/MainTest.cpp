@@ -236,8 +236,6 @@ protected:
     Display* Connection = nullptr;
 };
 
-const QRect DesignedOuterGeometry(244, 205, 699, 483);
-
 TEST_F(Program, MapsWindowAndExitsWithZeroWhenClosed)
 {
     StartCalculator();

@@ -30,6 +30,9 @@ protected:
 // The running test application.
 TTestApplication& TestApp();
 
+// The window's designed position and outer size, frame included, as the tests expect them.
+inline const QRect DesignedOuterGeometry(244, 205, 699, 483);
+
 // The window as the user meets it: shown, active, no error box recorded yet.
 class TShownForm1 : public testing::Test {
 protected:

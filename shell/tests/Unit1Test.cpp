@@ -59,7 +59,7 @@ protected:
 TEST_F(Form1, StartsAsDesigned)
 {
     EXPECT_EQ("Form1", Form.windowTitle());
-    EXPECT_EQ(QRect(244, 205, 699, 483), Form.frameGeometry());
+    EXPECT_EQ(DesignedOuterGeometry, Form.frameGeometry());
     EXPECT_EQ(Find("Button1"), Focused());
     EXPECT_TRUE(Find<QLineEdit>("Edit1")->text().isEmpty());
     EXPECT_EQ("IPAPGothic", Form.font().family());
