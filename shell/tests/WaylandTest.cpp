@@ -1,0 +1,47 @@
+#include "shell/tests/TestApplication.h"
+
+#include "calculator/Errors.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+// Run by with-weston: a client of a real compositor, whose requests are logged.
+namespace {
+
+// The id of the xdg_toplevel whose title was set to `title`, from the Wayland protocol log.
+QString ToplevelTitled(const QString& log, const QString& title)
+{
+    const QRegularExpression request(R"(-> xdg_toplevel@(\d+)\.set_title\(")" + QRegularExpression::escape(title) + R"("\))");
+    return request.match(log).captured(1);
+}
+
+TEST(ErrorBoxOnWayland, IsChildOfActiveWindow)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), "wayland");
+    TForm1 form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // The headless compositor has no seat that could give the window the focus.
+    QApplication::setActiveWindow(&form);
+    ASSERT_EQ(QApplication::activeWindow(), &form);
+
+    const TSeenBox seen = SeeErrorBox([] { TestApp().HandleException(EConvertError("x")); });
+    ASSERT_TRUE(seen.Shown);
+    EXPECT_EQ(seen.Modality, Qt::ApplicationModal);
+
+    QFile file(qEnvironmentVariable("CALCULATOR_WAYLAND_LOG"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(file.readAll());
+    const QString window = ToplevelTitled(log, "Form1");
+    const QString box = ToplevelTitled(log, TestApp().Title());
+    ASSERT_FALSE(window.isEmpty());
+    ASSERT_FALSE(box.isEmpty());
+    EXPECT_TRUE(log.contains("-> xdg_toplevel@" + box + ".set_parent(xdg_toplevel@" + window + ")"));
+    EXPECT_TRUE(log.contains("-> xdg_toplevel@" + window + R"(.set_app_id("org.example.Calculator"))"));
+}
+
+}  // namespace
