@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -308,29 +309,46 @@ TEST_F(Program, TakesNoQtOptionFromCommandLine)
     EXPECT_NE(background, 0xFF0000u);
 }
 
-TEST_F(Program, EmptyTitleGivesBoxAnEmptyCaption)
+TEST_F(Program, BoxCaptionIsExecutablesNameAtItsEdges)
 {
-    // An executable named ".calc" has nothing before its first ".".
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString program = folder.filePath(".calc");
-    ASSERT_TRUE(QFile::copy(CALCULATOR_PROGRAM_PATH, program));
-    StartCalculator(program);
-    const std::optional<Window> window = WaitForWindow("Form1");
-    ASSERT_TRUE(window.has_value()) << Calculator.readAllStandardError().toStdString();
+    struct Row {
+        const char* fileName;
+        const char* caption;
+    };
+    const Row rows[] = {
+        // Nothing before the first ".": an empty caption, not a name that Qt puts in.
+        {".calc", ""},
+        {"...", ""},
+        // Not UTF-8: decoded with a replacement character, still cut and lowered.
+        {"\xc9" "CRAN.bin", "\uFFFD" "cran"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.caption);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        // The name's bytes as they stand; a shell in the folder starts the one file there.
+        const std::filesystem::path program = std::filesystem::path(folder.path().toStdString()) / row.fileName;
+        std::filesystem::copy_file(CALCULATOR_PROGRAM_PATH, program);
+        Calculator.setWorkingDirectory(folder.path());
+        StartCalculator("/bin/sh", {"-c", "exec \"$(find . -type f)\""});
+        const std::optional<Window> window = WaitForWindow("Form1");
+        ASSERT_TRUE(window.has_value()) << Calculator.readAllStandardError().toStdString();
 
-    // Enter on the "＋" key with the field empty: the conversion error.
-    PressEnter(*window);
-    const std::optional<Window> box = WaitForBox();
-    ASSERT_TRUE(box.has_value());
-    EXPECT_EQ("", TextProperty(*box, "_NET_WM_NAME"));
-    EXPECT_EQ("", TextProperty(*box, "WM_NAME"));
-    EXPECT_EQ("Form1", TextProperty(*window, "_NET_WM_NAME"));
+        // Enter on the "＋" key with the field empty: the conversion error.
+        PressEnter(*window);
+        const std::optional<Window> box = WaitForBox();
+        ASSERT_TRUE(box.has_value());
+        EXPECT_EQ(row.caption, TextProperty(*box, "_NET_WM_NAME"));
+        if (*row.caption == '\0') {
+            EXPECT_EQ("", TextProperty(*box, "WM_NAME"));
+        }
+        EXPECT_EQ("Form1", TextProperty(*window, "_NET_WM_NAME"));
 
-    Close(*box);
-    Close(*window);
-    ASSERT_TRUE(Calculator.waitForFinished(10000));
-    EXPECT_EQ(0, Calculator.exitCode());
+        Close(*box);
+        Close(*window);
+        ASSERT_TRUE(Calculator.waitForFinished(10000));
+        EXPECT_EQ(0, Calculator.exitCode());
+    }
 }
 
 TEST_F(Program, BoxIsTransientForMainWindow)
