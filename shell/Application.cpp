@@ -113,9 +113,8 @@ constexpr char ErrorBoxTextName[] = "ErrorBoxText";
 
 // How assistive technology sees the error box: as an alert, as a message box is, with the message
 // as its description and as the name of a label inside it, so that a screen reader speaks it.
-QAccessibleInterface* ErrorBoxAccessible(const QString& className, QObject* object)
+QAccessibleInterface* ErrorBoxAccessible(const QString& /*className*/, QObject* object)
 {
-    Q_UNUSED(className);
     auto* widget = qobject_cast<QWidget*>(object);
     if (widget == nullptr)
         return nullptr;

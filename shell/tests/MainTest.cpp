@@ -162,14 +162,28 @@ protected:
         });
     }
 
-    // Gives `window` the keyboard focus and presses Enter there, as the user does.
-    void PressEnter(Window window)
+    // Gives `window` the keyboard focus and presses Enter there, as the user does: on the "＋" key,
+    // which has the focus, with the field empty, it opens the conversion error's box.
+    std::optional<Window> OpenErrorBox(Window window)
     {
         QProcess xdotool;
         xdotool.setProcessEnvironment(Environment);
         xdotool.start("xdotool", {"windowfocus", "--sync", QString::number(window), "key", "Return"});
-        ASSERT_TRUE(xdotool.waitForFinished(20000));
-        ASSERT_EQ(0, xdotool.exitCode()) << xdotool.readAllStandardError().toStdString();
+        if (!xdotool.waitForFinished(20000) || xdotool.exitCode() != 0) {
+            ADD_FAILURE() << "xdotool: " << xdotool.readAllStandardError().toStdString();
+            return std::nullopt;
+        }
+        return WaitForBox();
+    }
+
+    // Closes the box and then the window, as their close buttons do: the program ends with 0.
+    void CloseBoxAndWindow(Window box, Window window)
+    {
+        Close(box);
+        Close(window);
+        ASSERT_TRUE(Calculator.waitForFinished(10000));
+        EXPECT_EQ(QProcess::NormalExit, Calculator.exitStatus());
+        EXPECT_EQ(0, Calculator.exitCode());
     }
 
     // A text property of `window`, as its bytes.
@@ -334,20 +348,14 @@ TEST_F(Program, BoxCaptionIsExecutablesNameAtItsEdges)
         const std::optional<Window> window = WaitForWindow("Form1");
         ASSERT_TRUE(window.has_value()) << Calculator.readAllStandardError().toStdString();
 
-        // Enter on the "＋" key with the field empty: the conversion error.
-        PressEnter(*window);
-        const std::optional<Window> box = WaitForBox();
+        const std::optional<Window> box = OpenErrorBox(*window);
         ASSERT_TRUE(box.has_value());
         EXPECT_EQ(row.caption, TextProperty(*box, "_NET_WM_NAME"));
         if (*row.caption == '\0') {
             EXPECT_EQ("", TextProperty(*box, "WM_NAME"));
         }
         EXPECT_EQ("Form1", TextProperty(*window, "_NET_WM_NAME"));
-
-        Close(*box);
-        Close(*window);
-        ASSERT_TRUE(Calculator.waitForFinished(10000));
-        EXPECT_EQ(0, Calculator.exitCode());
+        CloseBoxAndWindow(*box, *window);
     }
 }
 
@@ -356,8 +364,7 @@ TEST_F(Program, BoxIsTransientForMainWindow)
     StartCalculator();
     const std::optional<Window> window = WaitForWindow("Form1");
     ASSERT_TRUE(window.has_value()) << Calculator.readAllStandardError().toStdString();
-    PressEnter(*window);
-    const std::optional<Window> box = WaitForBox();
+    const std::optional<Window> box = OpenErrorBox(*window);
     ASSERT_TRUE(box.has_value());
     EXPECT_EQ(std::vector<unsigned long>{*window}, Property(*box, XA_WM_TRANSIENT_FOR, XA_WINDOW, 1));
     // Still modal to the whole application, not only to its owner.
@@ -365,11 +372,7 @@ TEST_F(Program, BoxIsTransientForMainWindow)
     const Atom modal = XInternAtom(Connection, "_NET_WM_STATE_MODAL", False);
     const std::vector<unsigned long> states = Property(*box, state, XA_ATOM, 8);
     EXPECT_NE(std::find(states.begin(), states.end(), modal), states.end());
-
-    Close(*box);
-    Close(*window);
-    ASSERT_TRUE(Calculator.waitForFinished(10000));
-    EXPECT_EQ(0, Calculator.exitCode());
+    CloseBoxAndWindow(*box, *window);
 }
 
 TEST(ProgramWithoutDisplay, WritesOneLineAndExitsWithOne)
