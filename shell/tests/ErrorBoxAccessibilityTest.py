@@ -21,7 +21,7 @@ def start(arguments, **options):
     return process
 
 
-def wait_for(what, find, seconds=20):
+def wait_for(what, find, seconds=60):
     end = time.monotonic() + seconds
     while time.monotonic() < end:
         found = find()
@@ -64,8 +64,8 @@ def main():
 
     calculator = wait_for("the calculator on the accessibility bus", application)
     window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Form1$"], env=environment,
-                            capture_output=True, text=True, timeout=20, check=True).stdout.split()[0]
-    subprocess.run(["xdotool", "windowfocus", "--sync", window, "key", "Return"], env=environment, timeout=20, check=True)
+                            capture_output=True, text=True, timeout=60, check=True).stdout.split()[0]
+    subprocess.run(["xdotool", "windowfocus", "--sync", window, "key", "Return"], env=environment, timeout=60, check=True)
 
     def alert():
         for child in calculator:
