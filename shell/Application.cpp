@@ -48,25 +48,34 @@ std::vector<THeldMessage> HeldMessages;
 QtMessageHandler StartHandlerBefore = nullptr;
 std::string ProgramName;
 
-// The display that the platform was to open, as the environment names it.
-std::string RequestedDisplay()
+// The display that each platform Qt tried was to open, as the environment names it.
+std::string RequestedDisplays()
 {
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (platform.startsWith("wayland") || (platform.isEmpty() && qgetenv("XDG_SESSION_TYPE") == "wayland")) {
-        const QByteArray name = qgetenv("WAYLAND_DISPLAY");
-        return "the Wayland display \"" + (name.isEmpty() ? std::string("wayland-0") : name.toStdString()) + '"';
+    QByteArray platforms = qgetenv("QT_QPA_PLATFORM");
+    if (platforms.isEmpty())
+        platforms = qgetenv("XDG_SESSION_TYPE") == "wayland" ? "wayland" : "xcb";
+    std::string displays;
+    for (const QByteArray& platform : platforms.split(';')) {
+        std::string display;
+        if (platform.startsWith("wayland")) {
+            const QByteArray name = qgetenv("WAYLAND_DISPLAY");
+            display = "the Wayland display \"" + (name.isEmpty() ? std::string("wayland-0") : name.toStdString()) + '"';
+        } else if (platform.startsWith("xcb")) {
+            const QByteArray name = qgetenv("DISPLAY");
+            display = name.isEmpty() ? "an X display: DISPLAY is not set" : "the X display \"" + name.toStdString() + '"';
+        } else {
+            display = "a display through the platform \"" + platform.toStdString() + '"';
+        }
+        displays += (displays.empty() ? "" : " or ") + display;
     }
-    const QByteArray name = qgetenv("DISPLAY");
-    if (name.isEmpty())
-        return "an X display: DISPLAY is not set";
-    return "the X display \"" + name.toStdString() + '"';
+    return displays;
 }
 
 void HoldStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     // Qt's only fatal message while it starts is that no platform could start; it would abort.
     if (type == QtFatalMsg) {
-        const std::string line = ProgramName + ": cannot open " + RequestedDisplay() + "\n";
+        const std::string line = ProgramName + ": cannot open " + RequestedDisplays() + "\n";
         std::fputs(line.c_str(), stderr);
         std::fflush(stderr);
         std::_Exit(1);

@@ -378,18 +378,25 @@ TEST_F(Program, BoxIsTransientForMainWindow)
 TEST(ProgramWithoutDisplay, WritesOneLineAndExitsWithOne)
 {
     struct Row {
+        const char* platform;
         const char* display;
         const char* line;
     };
-    // No X server listens on display 4093.
+    // No X server listens on display 4093, no compositor on "nowhere".
     const Row rows[] = {
-        {":4093", "calculator: cannot open the X display \":4093\"\n"},
-        {nullptr, "calculator: cannot open an X display: DISPLAY is not set\n"},
+        {"xcb", ":4093", "calculator: cannot open the X display \":4093\"\n"},
+        {"xcb", nullptr, "calculator: cannot open an X display: DISPLAY is not set\n"},
+        {"wayland;xcb", ":4093",
+         "calculator: cannot open the Wayland display \"nowhere\" or the X display \":4093\"\n"},
     };
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
     for (const Row& row : rows) {
         SCOPED_TRACE(row.line);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("QT_QPA_PLATFORM", row.platform);
+        environment.insert("WAYLAND_DISPLAY", "nowhere");
+        environment.insert("XDG_RUNTIME_DIR", runtime.path());
         environment.remove("DISPLAY");
         if (row.display != nullptr)
             environment.insert("DISPLAY", row.display);
