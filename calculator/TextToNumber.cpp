@@ -106,11 +106,23 @@ bool ReadNumberText(std::string_view text, char separator, NumberText& number)
 char DecimalSeparator() { return Separator; }
 void SetDecimalSeparator(char separator) { Separator = separator; }
 
+char DecimalSeparatorFromPoint(const char* point)
+{
+    if (point == nullptr || std::strlen(point) != 1)
+        return '.';
+    // A digit would be read as part of the mantissa, a sign or an exponent letter as the start of
+    // what follows it, and a blank would be one that the text cannot hold or is skipped: the number
+    // written with such a separator would not read back as itself.
+    const char c = point[0];
+    if (IsDigit(c) || std::strchr("+-eE \t\n\v\f\r", c) != nullptr)
+        return '.';
+    return c;
+}
+
 void ReadDecimalSeparator()
 {
     const std::lconv* numeric = std::localeconv();
-    const char* point = numeric != nullptr ? numeric->decimal_point : nullptr;
-    SetDecimalSeparator(point != nullptr && std::strlen(point) == 1 ? point[0] : '.');
+    SetDecimalSeparator(DecimalSeparatorFromPoint(numeric != nullptr ? numeric->decimal_point : nullptr));
 }
 
 bool ScanNumberText(std::string_view text, Extended& value)

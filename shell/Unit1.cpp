@@ -4,10 +4,13 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRect>
+#include <QScreen>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -32,7 +35,14 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
 {
     setupUi(this);
     DesignedOuterSize = size();
-    move(DesignedPosition);
+    // The stored position, unless the window would then reach past the available area of the
+    // screen there: a small screen or a large scale factor would put the field and the keys out
+    // of reach.
+    const QScreen* screen = QGuiApplication::screenAt(DesignedPosition);
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    move(screen != nullptr ? PositionOnScreen(QRect(DesignedPosition, DesignedOuterSize), screen->availableGeometry())
+                           : DesignedPosition);
     UseWindowFont();
     for (QPushButton* key : {Button1, Button2, Button3, Button4, Button5, Button6})
         key->installEventFilter(this);
@@ -147,4 +157,14 @@ QRect ScaledGeometry(const QRect& designed, int measuredHeight)
     const int right = MulDiv(designed.x() + designed.width(), measuredHeight, DesignTextHeight);
     const int bottom = MulDiv(designed.y() + designed.height(), measuredHeight, DesignTextHeight);
     return QRect(left, top, right - left, bottom - top);
+}
+
+QPoint PositionOnScreen(const QRect& window, const QRect& available)
+{
+    // Right and bottom edges first, so that where the window is larger than the area its
+    // top-left corner wins.
+    QPoint position = window.topLeft();
+    position.setX(std::max(std::min(position.x(), available.right() + 1 - window.width()), available.left()));
+    position.setY(std::max(std::min(position.y(), available.bottom() + 1 - window.height()), available.top()));
+    return position;
 }

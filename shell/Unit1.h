@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QWidget>
 
+class QPoint;
 class QRect;
 
 // The main window: the controls of Unit1.ui, each key's click bound by name to its action of
@@ -56,3 +57,8 @@ int MulDiv(int number, int numerator, int denominator);
 // A control's designed geometry for a window font whose "0" measures `measuredHeight` pixels
 // instead of 12: each edge scaled by MulDiv, the size following from the edges.
 QRect ScaledGeometry(const QRect& designed, int measuredHeight);
+
+// Where a window whose outer rectangle is `window` goes in a screen's `available` area: where it
+// is when it fits there; otherwise moved just enough to fit, or, where it is wider or higher than
+// the area, with its left or top edge on the area's.
+QPoint PositionOnScreen(const QRect& window, const QRect& available);

@@ -172,6 +172,29 @@ TEST_F(DecimalSeparatorTest, CommaTakesThePlaceOfThePoint)
     EXPECT_THROW_MSG(DisplayTextToNumber("1.5"), EConvertError, ConvertMessage("1.5"));
 }
 
+// A decimal point that a number's text holds for itself would make the written number read back
+// as another or not at all (with "0", 3 ÷ 2 would show 105): "." takes its place, as it takes
+// that of a point that is not one byte.
+TEST_F(DecimalSeparatorTest, FallsBackToThePointForOneThatCannotSeparate)
+{
+    struct Row {
+        const char* point;
+        char separator;
+    };
+    const Row rows[] = {
+        {",", ','}, {".", '.'}, {"'", '\''}, {"/", '/'}, {"_", '_'},
+        {"0", '.'}, {"5", '.'}, {"9", '.'},
+        {"+", '.'}, {"-", '.'}, {"e", '.'}, {"E", '.'},
+        {" ", '.'}, {"\t", '.'}, {"\n", '.'}, {"\v", '.'}, {"\f", '.'}, {"\r", '.'},
+        {"", '.'}, {",,", '.'}, {"\u066b", '.'},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "point \"" << row.point << '"');
+        EXPECT_EQ(row.separator, DecimalSeparatorFromPoint(row.point));
+    }
+    EXPECT_EQ('.', DecimalSeparatorFromPoint(nullptr));
+}
+
 // Reads LC_NUMERIC of a named locale, restoring the process's afterwards.
 char SeparatorOfLocale(const char* name)
 {

@@ -268,6 +268,18 @@ TEST_F(Program, MapsWindowAndExitsWithZeroWhenClosed)
     EXPECT_EQ(0, Calculator.exitCode());
 }
 
+// At a scale factor of 2 the screen of 1280 × 1024 pixels is 640 × 512 to the window, which is
+// too wide for it and, at its stored top, too high: it moves to the left edge and up just enough.
+TEST_F(Program, WindowScaledBeyondTheScreenMovesOntoIt)
+{
+    Environment.insert("QT_SCALE_FACTOR", "2");
+    StartCalculator();
+    const std::optional<Window> window = WaitForWindow("Form1");
+    ASSERT_TRUE(window.has_value()) << Calculator.readAllStandardError().toStdString();
+    const QSize size = DesignedOuterGeometry.size() * 2;
+    EXPECT_EQ(QRect(QPoint(0, 2 * (512 - DesignedOuterGeometry.height())), size), OuterGeometry(*window));
+}
+
 TEST_F(Program, OuterSizeIncludesWindowManagersFrame)
 {
     StartWindowManager();

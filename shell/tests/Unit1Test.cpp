@@ -315,4 +315,30 @@ TEST(ScaledGeometry, ScalesEdgesNotSizes)
     }
 }
 
+TEST(PositionOnScreen, KeepsAFittingWindowAndMovesAnotherJustEnough)
+{
+    struct Row {
+        const char* what;
+        QRect available;
+        QPoint position;
+    };
+    const QRect window = DesignedOuterGeometry;  // 244,205 699×483: right edge 942, bottom 687
+    const Row rows[] = {
+        {"fits", {0, 0, 1024, 768}, {244, 205}},
+        {"fits exactly", {244, 205, 699, 483}, {244, 205}},
+        {"a panel on the left", {300, 0, 1000, 768}, {300, 205}},
+        {"a panel on top", {0, 240, 1024, 768}, {244, 240}},
+        {"too narrow by one", {0, 0, 942, 768}, {243, 205}},
+        {"too low", {0, 0, 1024, 600}, {244, 117}},
+        {"a scale factor of 2 on 1280×1024", {0, 0, 640, 512}, {0, 29}},
+        {"smaller than the window", {0, 0, 320, 240}, {0, 0}},
+        {"smaller, away from the origin", {1024, 30, 320, 240}, {1024, 30}},
+        {"to the left of the window", {-800, 0, 800, 600}, {-699, 117}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(row.position, PositionOnScreen(window, row.available));
+    }
+}
+
 }  // namespace
