@@ -41,6 +41,9 @@ void Signal(FloatFlags met)
 {
     Environment.Status.Bits |= met.Bits;
     const auto unmasked = static_cast<std::uint8_t>(met.Bits & ~Environment.ControlWord & 0x3F);
+    // Every operation passes here; almost all meet only masked conditions.
+    if (unmasked == 0)
+        return;
     for (const auto& fault : Faults) {
         if ((unmasked & static_cast<std::uint8_t>(fault.Condition)) != 0)
             fault.Throw(fault.Message, fault.Fault);
