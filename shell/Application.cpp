@@ -2,6 +2,7 @@
 
 #include "calculator/FloatEnv.h"
 #include "calculator/TextToNumber.h"
+#include "calculator/Texts.h"
 #include "shell/icons/Calculator.xpm"
 
 #include <QAccessible>
@@ -22,6 +23,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextEdit>
+#include <QTextOption>
 #include <QTranslator>
 #include <QVBoxLayout>
 
@@ -134,6 +136,57 @@ QAccessibleInterface* ErrorBoxAccessible(const QString& /*className*/, QObject* 
     return nullptr;
 }
 
+constexpr char16_t FirstStrongIsolate = u'\u2068';
+constexpr char16_t PopDirectionalIsolate = u'\u2069';
+
+bool IsIsolateInitiator(QChar c) { return c.unicode() >= u'\u2066' && c.unicode() <= FirstStrongIsolate; }
+
+// `text` isolated from what surrounds it, line by line, as bidirectional text: each line is put
+// between isolate marks, with as many more as its own isolate marks need to stay inside them, so
+// that nothing in it (an override or an embedding left open, a stray end of isolate) reaches out.
+QString Isolated(QStringView text)
+{
+    QString isolated;
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && text[end] != u'\n' && text[end] != u'\r' && text[end] != QChar::ParagraphSeparator)
+            ++end;
+        const QStringView line = text.sliced(start, end - start);
+        int open = 0;
+        int stray = 0;
+        for (const QChar c : line) {
+            if (IsIsolateInitiator(c))
+                ++open;
+            else if (c == PopDirectionalIsolate)
+                open > 0 ? --open : ++stray;
+        }
+        isolated.append(QString(1 + stray, FirstStrongIsolate));
+        isolated.append(line);
+        isolated.append(QString(1 + open, PopDirectionalIsolate));
+        // A line break, "\r\n" as one.
+        const qsizetype breakLength = text.sliced(end).startsWith(u"\r\n") ? 2 : 1;
+        if (end < text.size())
+            isolated.append(text.sliced(end, breakLength));
+        start = end + breakLength;
+    }
+    return isolated;
+}
+
+// The box's text as it is drawn: the field text that a conversion error quotes is isolated from
+// the sentence around it, which the user's right-to-left text or direction marks would otherwise
+// reorder. What the text says, to a screen reader too, is the message unchanged.
+QString DrawnText(const QString& text)
+{
+    const QString suffix = QString::fromUtf8(ConvertErrorSuffix);
+    const qsizetype suffixAt = text.lastIndexOf(suffix);
+    const QStringView end = QStringView(text).sliced(std::max<qsizetype>(suffixAt, 0) + suffix.size());
+    if (!text.startsWith(u'\'') || suffixAt < 1 || !(end.isEmpty() || end == u"."))
+        return text;
+    QString drawn = u'\'' + Isolated(QStringView(text).sliced(1, suffixAt - 1));
+    return drawn.append(QStringView(text).sliced(suffixAt));
+}
+
 // The error box: the error icon, the text and a single OK button. The text wraps anywhere and
 // scrolls beyond half the screen, so a message of any length keeps its whole text on the screen.
 class TErrorBox : public QDialog {
@@ -158,13 +211,18 @@ public:
         body->setObjectName(QLatin1String(ErrorBoxTextName));
         body->setAccessibleName(text);
         body->setReadOnly(true);
-        body->setPlainText(text);
+        // The program's sentences read left to right, whatever the field's text holds.
+        QTextOption direction = body->document()->defaultTextOption();
+        direction.setTextDirection(Qt::LeftToRight);
+        body->document()->setDefaultTextOption(direction);
+        const QString drawn = DrawnText(text);
+        body->setPlainText(drawn);
         body->setFrameShape(QFrame::NoFrame);
         body->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         body->setFocusPolicy(Qt::ClickFocus);
         body->viewport()->setAutoFillBackground(false);
-        FitText(*body, text, screen->availableGeometry().size() / 2);
+        FitText(*body, drawn, screen->availableGeometry().size() / 2);
 
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
         // No icon on the button, whatever the style says, as a desktop's message box has none.

@@ -6,18 +6,26 @@
 #include "calculator/Texts.h"
 #include "shell/tests/TestApplication.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
+#include <functional>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -257,6 +265,77 @@ TEST(ErrorBox, ShowsWholeTextAndScrollsOnlyBeyondHalfTheScreen)
                 EXPECT_LE(seen.TextHeight, seen.ViewHeight) << "the last line is cut";
             }
         }
+    }
+}
+
+// Where each cursor position of a laid-out block lies on its line.
+std::vector<qreal> CursorXs(const QTextBlock& block)
+{
+    std::vector<qreal> xs;
+    for (int i = 0; i <= block.length() - 1; ++i)
+        xs.push_back(block.layout()->lineForTextPosition(i).cursorToX(i));
+    return xs;
+}
+
+TEST(ErrorBox, FieldTextCannotReorderTheSentence)
+{
+    // Direction marks, overrides, isolates and right-to-left letters in the field, alone, unclosed,
+    // closing more than they open, and past a line break.
+    const char* const fields[] = {
+        "abc",
+        "abc\u202E",
+        "\u202Eabc",
+        "\u200F",
+        "\u200Fabc",
+        "\u05D0",
+        "\u05D0 12",
+        "\u202B\u05D0",
+        "\u2067abc",
+        "\u2069\u202Eabc",
+        "a\u2069\u2069\u202E\u2068b",
+        "1\n\u202E2",
+        "1\r\n\u202E2",
+        "\u05D0\n\u200F",
+    };
+    const QString suffix = QString::fromUtf8(ConvertErrorSuffix) + '.';
+    for (const char* field : fields) {
+        SCOPED_TRACE(testing::PrintToString(std::string(field)));
+        AnsiString message;
+        std::vector<qreal> first, last;
+        qsizetype suffixAt = -1;
+        QString described, named;
+        const auto convert = [&] {
+            try {
+                DisplayTextToNumber(field);
+            } catch (const EConvertError& error) {
+                message = error.Message();
+                TestApp().HandleException(error);
+            }
+        };
+        WhileErrorBoxOpen(convert, [&](QDialog& box) {
+            described = box.accessibleDescription();
+            const auto* body = box.findChild<QTextEdit*>();
+            ASSERT_NE(body, nullptr);
+            named = body->accessibleName();
+            first = CursorXs(body->document()->firstBlock());
+            const QTextBlock lastBlock = body->document()->lastBlock();
+            suffixAt = lastBlock.text().lastIndexOf(suffix);
+            last = CursorXs(lastBlock);
+        });
+        // The message is the field's text as it stands; the box speaks it unchanged.
+        EXPECT_EQ("'" + std::string(field) + ConvertErrorSuffix, message);
+        EXPECT_EQ(QString::fromStdString(message) + '.', described);
+        EXPECT_EQ(described, named);
+
+        // Drawn, the opening quote stands left of everything on its line, and the rest of the
+        // sentence, from the closing quote on, right of everything on its own, left to right.
+        ASSERT_FALSE(first.empty());
+        ASSERT_GE(suffixAt, 0);
+        EXPECT_EQ(first[0], *std::min_element(first.begin(), first.end()));
+        const auto sentence = last.begin() + suffixAt;
+        EXPECT_EQ(*sentence, *std::max_element(last.begin(), sentence + 1));
+        EXPECT_TRUE(std::adjacent_find(sentence, last.end(), std::greater_equal<>()) == last.end())
+            << "the sentence is not drawn left to right";
     }
 }
 

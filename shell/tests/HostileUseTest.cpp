@@ -79,7 +79,7 @@ TEST_F(Form1HostileUse, LongPasteFailsEveryKeyAndChangesNothing)
     bool closedByEnter = false;
     WhileErrorBoxOpen([&] { QTest::mouseClick(Keys[0], Qt::LeftButton); }, [&](QDialog& box) {
         if (const auto* text = box.findChild<QTextEdit*>())
-            shownText = text->toPlainText();
+            shownText = WithoutIsolates(text->toPlainText());
         fits = box.screen()->availableGeometry().contains(box.frameGeometry());
         QTest::keyClick(box.focusWidget() != nullptr ? box.focusWidget() : &box, Qt::Key_Return);
         closedByEnter = !box.isVisible();

@@ -46,6 +46,12 @@ void WhileErrorBoxOpen(const std::function<void()>& action, const std::function<
     TestApp().ShowRealBox = false;
 }
 
+QString WithoutIsolates(QString drawn)
+{
+    drawn.removeIf([](QChar c) { return c.unicode() >= u'\u2066' && c.unicode() <= u'\u2069'; });
+    return drawn;
+}
+
 TSeenBox SeeErrorBox(const std::function<void()>& action)
 {
     TSeenBox seen;
@@ -53,7 +59,7 @@ TSeenBox SeeErrorBox(const std::function<void()>& action)
         seen.Shown = true;
         seen.Caption = box.windowTitle();
         if (const auto* text = box.findChild<QTextEdit*>()) {
-            seen.Text = text->toPlainText();
+            seen.Text = WithoutIsolates(text->toPlainText());
             seen.Scrolls = text->verticalScrollBar()->isVisible();
             seen.ScrollRange = text->verticalScrollBar()->maximum();
             seen.ViewHeight = text->viewport()->height();

@@ -53,10 +53,14 @@ protected:
 // closed it, and after 10 s at the latest, so that no test waits on a modal dialog.
 void WhileErrorBoxOpen(const std::function<void()>& action, const std::function<void(QDialog& box)>& whileOpen);
 
+// `drawn` without the invisible marks that isolate a field's text in the error box.
+QString WithoutIsolates(QString drawn);
+
 // What an error box showed.
 struct TSeenBox {
     bool Shown = false;
     QString Caption;
+    // The text it draws, WithoutIsolates.
     QString Text;
     Qt::WindowModality Modality = Qt::NonModal;
     const QWidget* Owner = nullptr;
