@@ -158,8 +158,10 @@ QString Isolated(QStringView text)
         for (const QChar c : line) {
             if (IsIsolateInitiator(c))
                 ++open;
+            else if (c == PopDirectionalIsolate && open > 0)
+                --open;
             else if (c == PopDirectionalIsolate)
-                open > 0 ? --open : ++stray;
+                ++stray;
         }
         isolated.append(QString(1 + stray, FirstStrongIsolate));
         isolated.append(line);
