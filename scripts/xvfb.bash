@@ -6,7 +6,7 @@
 startXvfb() {
   local numberFile=$1
   shift
-  Xvfb -displayfd 3 -nolisten tcp "$@" 3>"$numberFile" 2>/dev/null &
+  Xvfb -displayfd 3 -nolisten tcp -noreset "$@" 3>"$numberFile" 2>/dev/null &
   XvfbPid=$!
   for _ in $(seq 100); do
     [ -s "$numberFile" ] && break

@@ -42,7 +42,9 @@ def descendants(accessible):
 def main():
     program = sys.argv[1]
     read_end, write_end = os.pipe()
-    start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+    # -noreset: the server would reset when the bus launcher, its first client, lets go, and drop
+    # the calculator if it connected just then.
+    start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"],
           pass_fds=[write_end], stderr=subprocess.DEVNULL)
     os.close(write_end)
     display = ":" + os.read(read_end, 16).decode().strip()

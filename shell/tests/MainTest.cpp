@@ -31,8 +31,9 @@ protected:
     {
         if (QStandardPaths::findExecutable("Xvfb").isEmpty())
             GTEST_SKIP() << "Xvfb is not installed";
-        // Xvfb picks a free display and writes its number to the given descriptor.
-        Server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        // Xvfb picks a free display and writes its number to the given descriptor. Without -noreset
+        // it resets whenever its last client leaves, and a client connecting meanwhile is dropped.
+        Server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
         ASSERT_TRUE(Server.waitForStarted(10000));
         ASSERT_TRUE(Server.waitForReadyRead(20000)) << "Xvfb wrote no display number";
         const QString name = ":" + QString::fromLatin1(Server.readLine()).trimmed();
