@@ -371,19 +371,15 @@ QString TitleFromExecutablePath(const QByteArray& path)
     if (name.size() >= 2 && name[0].isHighSurrogate() && name[1].isLowSurrogate())
         first = 2;
     name = name.left(first) + name.mid(first).toLower();
-    // 4. At most 255 bytes of UTF-8, cut before the first character that would not fit.
-    qsizetype end = 0;
-    int bytes = 0;
-    while (end < name.size()) {
-        const bool pair = end + 1 < name.size() && name[end].isHighSurrogate() && name[end + 1].isLowSurrogate();
-        const char16_t unit = name[end].unicode();
-        bytes += pair ? 4 : unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
-        if (bytes > MaxTitleBytes)
-            break;
-        end += pair ? 2 : 1;
-    }
-    name.truncate(end);
-    return name;
+    // 4. At most 255 bytes of UTF-8, cut before the first character that would not fit: back
+    // from the first byte past the limit to the lead byte of its character.
+    const QByteArray utf8 = name.toUtf8();
+    if (utf8.size() <= MaxTitleBytes)
+        return name;
+    qsizetype end = MaxTitleBytes;
+    while ((static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80)
+        --end;
+    return QString::fromUtf8(utf8.first(end));
 }
 
 AnsiString ErrorBoxText(const AnsiString& message)
