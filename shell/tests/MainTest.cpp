@@ -336,6 +336,17 @@ TEST_F(Program, TakesNoQtOptionFromCommandLine)
     EXPECT_NE(background, 0xFF0000u);
 }
 
+// Removes a file by its bytes when it goes out of scope, however the test ends: QTemporaryDir
+// cannot remove one whose name is not UTF-8.
+struct TRemovedAtExit {
+    std::filesystem::path Path;
+    ~TRemovedAtExit()
+    {
+        std::error_code ignored;
+        std::filesystem::remove(Path, ignored);
+    }
+};
+
 TEST_F(Program, BoxCaptionIsExecutablesNameAtItsEdges)
 {
     struct Row {
@@ -356,6 +367,7 @@ TEST_F(Program, BoxCaptionIsExecutablesNameAtItsEdges)
         // The name's bytes as they stand; a shell in the folder starts the one file there.
         const std::filesystem::path program = std::filesystem::path(folder.path().toStdString()) / row.fileName;
         std::filesystem::copy_file(CALCULATOR_PROGRAM_PATH, program);
+        const TRemovedAtExit copy{program};
         Calculator.setWorkingDirectory(folder.path());
         StartCalculator("/bin/sh", {"-c", "exec \"$(find . -type f)\""});
         const std::optional<Window> window = WaitForWindow("Form1");
