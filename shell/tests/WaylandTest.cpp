@@ -33,6 +33,11 @@ TEST(ErrorBoxOnWayland, IsChildOfActiveWindow)
     ASSERT_TRUE(seen.Shown);
     EXPECT_EQ(seen.Modality, Qt::ApplicationModal);
 
+    // No graphics driver in the process: with-weston's compositor takes shared memory only.
+    QFile maps("/proc/self/maps");
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(maps.readAll().contains("_dri.so"));
+
     QFile file(qEnvironmentVariable("CALCULATOR_WAYLAND_LOG"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString log = QString::fromUtf8(file.readAll());
