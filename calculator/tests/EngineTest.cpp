@@ -32,25 +32,25 @@ Raised Press(TEngine& engine, TStringDisplay& display, const std::string& key)
     }
     const State before = StateOf(engine, display.Value);
     display.Reads = 0;
-    try {
-        (engine.*action)();
-    } catch (const EConvertError& error) {
-        EXPECT_EQ("'" + before.Display + ConvertErrorSuffix, error.Message());
+    AnsiString message;
+    const Raised raised = Outcome([&] { (engine.*action)(); }, &message);
+    if (raised == Raised::ConvertError) {
+        EXPECT_EQ("'" + before.Display + ConvertErrorSuffix, message);
         EXPECT_EQ(before, StateOf(engine, display.Value));
-        return Raised::ConvertError;
-    } catch (const EOverflow& error) {
-        EXPECT_EQ(OverflowMessage, error.Message());
+    } else if (raised == Raised::Overflow) {
+        EXPECT_EQ(OverflowMessage, message);
         State expected = before;
         if (display.Value.empty() && !before.Display.empty()) {  // the arithmetic overflowed
             expected.Display.clear();
             expected.Operand = DisplayTextToNumber(before.Display);
         }
         EXPECT_EQ(expected, StateOf(engine, display.Value));
-        return Raised::Overflow;
+    } else {
+        EXPECT_EQ(Raised::Nothing, raised) << message;
+        EXPECT_LE(display.Reads, 1) << "an action reads the display at most once";
+        EXPECT_EQ(StandardControlWord, ControlWord());
     }
-    EXPECT_LE(display.Reads, 1) << "an action reads the display at most once";
-    EXPECT_EQ(StandardControlWord, ControlWord());
-    return Raised::Nothing;
+    return raised;
 }
 
 struct Row {
