@@ -35,11 +35,8 @@ std::string Hex(double value)
     return golden::Hex(bits);
 }
 
-class GoldenCorpus : public ::testing::Test {
+class GoldenCorpus : public TStandardEnvironment {
 protected:
-    void SetUp() override { ResetFloatingPoint(); }
-    void TearDown() override { SetDecimalSeparator('.'); }
-
     // Reports a difference; only the first twenty are shown.
     void Differ(const std::string& what, const std::string& expected, const std::string& actual)
     {

@@ -108,15 +108,7 @@ private:
     std::mt19937_64 Random;
 };
 
-class TEngineModel : public ::testing::Test {
-protected:
-    void SetUp() override { ResetFloatingPoint(); }
-    void TearDown() override
-    {
-        SetDecimalSeparator('.');
-        ResetFloatingPoint();
-    }
-};
+using TEngineModel = TStandardEnvironment;
 
 constexpr int Sequences = 100'000;
 

@@ -69,14 +69,8 @@ std::vector<std::string> Tokens(const char* keys)
     return tokens;
 }
 
-class TEngineTest : public ::testing::Test {
+class TEngineTest : public TStandardEnvironment {
 protected:
-    void SetUp() override
-    {
-        ResetFloatingPoint();
-        SetDecimalSeparator('.');
-    }
-
     void Check(const std::vector<Row>& rows)
     {
         for (const Row& row : rows) {

@@ -26,11 +26,7 @@ std::uint16_t Unmasking(FloatFlags unmasked)
     return static_cast<std::uint16_t>((StandardControlWord & ~masks) | (masks & ~unmasked.Bits));
 }
 
-class FloatEnvironment : public ::testing::Test {
-protected:
-    void SetUp() override { ResetFloatingPoint(); }
-    void TearDown() override { ResetFloatingPoint(); }
-};
+using FloatEnvironment = TStandardEnvironment;
 
 TEST_F(FloatEnvironment, FaultsOnlyOnTheUnmaskedConditions)
 {
