@@ -214,8 +214,8 @@ void WriteTexts(const std::string& folder)
         const char separator = draw.Separator();
         const std::string text = NumberText(draw, separator);
         double expected = 0.0;
-        const Raised raised = TReferenceNumbers{separator}.Read(text, expected);
-        const std::string outcome = TextOutcome(raised, expected);
+        const Raised reference = TReferenceNumbers{separator}.Read(text, expected);
+        const std::string outcome = TextOutcome(reference, expected);
 
         SetDecimalSeparator(separator);
         double number = 0.0;
@@ -308,6 +308,8 @@ std::string OperandText(TDraw& draw, char separator)
     }
 }
 
+// Key sequences, each key's state and outcome given by the calculator's rules over the
+// reference's numbers.
 void WriteKeys(const std::string& folder)
 {
     std::ofstream out = Create(folder, "keys.tsv");
