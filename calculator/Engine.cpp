@@ -36,7 +36,7 @@ Extended ApplyOperation(double code, Extended left, Extended right)
         return Multiply(left, right);
     if (Holds(code, DividePending))
         return Divide(left, right);
-    throw EInvalidOp(InvalidOpMessage, static_cast<std::uint32_t>(FloatFault::InvalidOperation));
+    RaiseFault(FloatCondition::InvalidOperation);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <exception>
 #include <string>
 #include <utility>
@@ -29,14 +28,9 @@ class EAbort : public Exception {
     using Exception::Exception;
 };
 
-// An error the processor reports; carries the code of the fault.
+// An error the processor reports.
 class EExternal : public Exception {
-public:
-    EExternal(AnsiString message, std::uint32_t faultCode) : Exception(std::move(message)), FaultCode(faultCode) {}
-    std::uint32_t Code() const noexcept { return FaultCode; }
-
-private:
-    std::uint32_t FaultCode;
+    using Exception::Exception;
 };
 
 class EMathError : public EExternal {
@@ -53,15 +47,4 @@ class EOverflow : public EMathError {
 };
 class EUnderflow : public EMathError {
     using EMathError::EMathError;
-};
-
-// Codes of the floating-point faults as the operating system's exception status codes number
-// them; the unit itself reports only flags. An EMathError carries the code of its fault.
-enum class FloatFault : std::uint32_t {
-    DenormalOperand = 0xC000008D,
-    DivideByZero = 0xC000008E,
-    InexactResult = 0xC000008F,
-    InvalidOperation = 0xC0000090,
-    Overflow = 0xC0000091,
-    Underflow = 0xC0000093,
 };

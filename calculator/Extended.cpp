@@ -111,6 +111,56 @@ Extended RoundPackSig64(bool sign, int exponent, Uint128 m, FloatFlags& flags)
     return Pack(sign, (significand & IntegerBit) != 0 ? 1 : 0, significand);
 }
 
+// A double keeps 53 of the 64 significand bits; the low 11 are rounded off, and this is half a
+// unit of the last bit kept.
+constexpr std::uint64_t HalfSig53 = 0x400;
+
+// RoundPackSig53 below the normal range: the result is a multiple of 2^-1074, the fixed point 75
+// bits below the top of m, which holds the significand in its high word shifted right by 1 − biased.
+double RoundPackSubnormalSig53(std::uint64_t sign, int biased, std::uint64_t significand, FloatFlags& flags)
+{
+    // Tiny, judged as in RoundPackSig64, unless rounding to 53 bits carries into the smallest
+    // normal: that needs the biased exponent 0, the top 53 bits all ones and at least half a
+    // unit below them (a significand of 0xFFFFFFFFFFFFFC00 or more), and the rounding to go up.
+    const bool tiny =
+        biased < 0 || significand < 0xFFFFFFFFFFFFFC00 || !RoundsUp(significand >> 11, significand & 0x7FF, HalfSig53);
+    const Uint128 m = ShiftRightJam(Uint128{significand, 0}, 1 - biased);
+    const Uint128 restMask = (Uint128{1} << 75) - 1;
+    std::uint64_t kept = Low(m >> 75);
+    const Uint128 rest = m & restMask;
+    if (RoundsUp(kept, rest, Uint128{1} << 74))
+        ++kept;  // reaching 2^52 makes the smallest normal, whose bits follow on directly
+    if (rest != 0) {
+        flags.Raise(FloatCondition::Inexact);
+        if (tiny)
+            flags.Raise(FloatCondition::Underflow);
+    }
+    return std::bit_cast<double>(sign | kept);
+}
+
+// Rounds significand × 2^(biased − 1023 − 63), significand with bit 63 set, to a double,
+// nearest-even; `sign` is the double's sign bit in place. Past the largest double it overflows
+// to infinity.
+double RoundPackSig53(std::uint64_t sign, int biased, std::uint64_t significand, FloatFlags& flags)
+{
+    if (biased < 1)
+        return RoundPackSubnormalSig53(sign, biased, significand, flags);
+    std::uint64_t kept = significand >> 11;
+    const std::uint64_t rest = significand & 0x7FF;
+    if (rest != 0)
+        flags.Raise(FloatCondition::Inexact);
+    if (RoundsUp(kept, rest, HalfSig53) && ++kept == (std::uint64_t{1} << 53)) {
+        kept >>= 1;
+        ++biased;
+    }
+    if (biased >= 0x7FF) {
+        flags.Raise(FloatCondition::Overflow);
+        flags.Raise(FloatCondition::Inexact);
+        return std::bit_cast<double>(sign | 0x7FF0000000000000);
+    }
+    return std::bit_cast<double>(sign | (std::uint64_t(biased) << 52) | (kept & 0xFFFFFFFFFFFFF));
+}
+
 // The not-a-number result of an operation with a not-a-number operand: a signalling one raises
 // InvalidOperation; a quiet one wins over a signalling one, else the larger significand, then
 // the positive one. The result is quiet.
@@ -339,44 +389,7 @@ double ExtendedToDoubleSig53(Extended a, FloatFlags& flags)
     if (ExtendedIsZero(a))
         return std::bit_cast<double>(sign);
     const Unpacked x = Unpack(a);
-    const int biased = x.Exponent + 1023;
-    // 53 of the 64 significand bits are kept; the rest are rounded off.
-    constexpr std::uint64_t half = 0x400;
-    if (biased >= 1) {
-        std::uint64_t kept = x.Significand >> 11;
-        const std::uint64_t rest = x.Significand & 0x7FF;
-        int exponent = biased;
-        if (rest != 0)
-            flags.Raise(FloatCondition::Inexact);
-        if (RoundsUp(kept, rest, half) && ++kept == (std::uint64_t{1} << 53)) {
-            kept >>= 1;
-            ++exponent;
-        }
-        if (exponent >= 0x7FF) {
-            flags.Raise(FloatCondition::Overflow);
-            flags.Raise(FloatCondition::Inexact);
-            return std::bit_cast<double>(sign | 0x7FF0000000000000);
-        }
-        return std::bit_cast<double>(sign | (std::uint64_t(exponent) << 52) | (kept & 0xFFFFFFFFFFFFF));
-    }
-    // Subnormal: a multiple of 2^-1074, which is the fixed point 75 bits below the top of m.
-    // Tiny, judged as in RoundPackSig64, unless rounding to 53 bits carries into the smallest
-    // normal: that needs the biased exponent 0, the top 53 bits all ones and at least half a
-    // unit below them (a significand of 0xFFFFFFFFFFFFFC00 or more), and the rounding to go up.
-    const bool tiny = biased < 0 || x.Significand < 0xFFFFFFFFFFFFFC00 ||
-                      !RoundsUp(x.Significand >> 11, x.Significand & 0x7FF, half);
-    const Uint128 m = ShiftRightJam(Uint128{x.Significand, 0}, 1 - biased);
-    const Uint128 restMask = (Uint128{1} << 75) - 1;
-    std::uint64_t kept = Low(m >> 75);
-    const Uint128 rest = m & restMask;
-    if (RoundsUp(kept, rest, Uint128{1} << 74))
-        ++kept;  // reaching 2^52 makes the smallest normal, whose bits follow on directly
-    if (rest != 0) {
-        flags.Raise(FloatCondition::Inexact);
-        if (tiny)
-            flags.Raise(FloatCondition::Underflow);
-    }
-    return std::bit_cast<double>(sign | kept);
+    return RoundPackSig53(sign, x.Exponent + 1023, x.Significand, flags);
 }
 
 int ExtendedCompare(Extended a, Extended b)

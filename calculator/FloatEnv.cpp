@@ -3,6 +3,8 @@
 #include "calculator/Errors.h"
 #include "calculator/Texts.h"
 
+#include <cstdlib>
+
 namespace {
 
 // The environment of the one thread that computes.
@@ -14,25 +16,24 @@ struct FloatEnvironment {
 FloatEnvironment Environment;
 
 template <typename Error>
-[[noreturn]] void Raise(const char* message, FloatFault fault)
+[[noreturn]] void Raise(const char* message)
 {
-    throw Error(message, static_cast<std::uint32_t>(fault));
+    throw Error(message);
 }
 
-// What each condition becomes when it is unmasked: the code of its fault and its error. The rows
-// are in the order the unit reports conditions that meet in one operation.
+// What each condition becomes when it is unmasked: its error. The rows are in the order the unit
+// reports conditions that meet in one operation.
 constexpr struct {
     FloatCondition Condition;
-    FloatFault Fault;
-    void (*Throw)(const char* message, FloatFault fault);
+    void (*Throw)(const char* message);
     const char* Message;
 } Faults[] = {
-    {FloatCondition::InvalidOperation, FloatFault::InvalidOperation, Raise<EInvalidOp>, InvalidOpMessage},
-    {FloatCondition::ZeroDivide, FloatFault::DivideByZero, Raise<EZeroDivide>, ZeroDivideMessage},
-    {FloatCondition::DenormalOperand, FloatFault::DenormalOperand, Raise<EUnderflow>, UnderflowMessage},
-    {FloatCondition::Overflow, FloatFault::Overflow, Raise<EOverflow>, OverflowMessage},
-    {FloatCondition::Underflow, FloatFault::Underflow, Raise<EUnderflow>, UnderflowMessage},
-    {FloatCondition::Inexact, FloatFault::InexactResult, Raise<EInvalidOp>, InvalidOpMessage},
+    {FloatCondition::InvalidOperation, Raise<EInvalidOp>, InvalidOpMessage},
+    {FloatCondition::ZeroDivide, Raise<EZeroDivide>, ZeroDivideMessage},
+    {FloatCondition::DenormalOperand, Raise<EUnderflow>, UnderflowMessage},
+    {FloatCondition::Overflow, Raise<EOverflow>, OverflowMessage},
+    {FloatCondition::Underflow, Raise<EUnderflow>, UnderflowMessage},
+    {FloatCondition::Inexact, Raise<EInvalidOp>, InvalidOpMessage},
 };
 
 // Adds an operation's conditions to the status; an unmasked one throws its error, so the
@@ -46,7 +47,7 @@ void Signal(FloatFlags met)
         return;
     for (const auto& fault : Faults) {
         if ((unmasked & static_cast<std::uint8_t>(fault.Condition)) != 0)
-            fault.Throw(fault.Message, fault.Fault);
+            fault.Throw(fault.Message);
     }
 }
 
@@ -68,6 +69,15 @@ void SetFloatEnvironment(std::uint16_t controlWord, FloatFlags status)
 {
     Environment.ControlWord = controlWord;
     Environment.Status = status;
+}
+
+void RaiseFault(FloatCondition condition)
+{
+    for (const auto& fault : Faults) {
+        if (fault.Condition == condition)
+            fault.Throw(fault.Message);
+    }
+    std::abort();  // not reached: every condition has its row
 }
 
 // There is no register stack to empty: every operation takes and returns its values.

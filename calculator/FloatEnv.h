@@ -31,6 +31,10 @@ Extended Multiply(Extended a, Extended b);
 Extended Divide(Extended a, Extended b);
 Extended RoundToInteger(Extended a);
 
+// Throws the error that `condition` maps to when it is unmasked, as an operation would; for a
+// fault found outside the operations, with the environment left as it is.
+[[noreturn]] void RaiseFault(FloatCondition condition);
+
 // Narrows to the double that `value` rounds to. Throws EOverflow when |value| >= 2^1024 - 2^970;
 // a value below the normal double range becomes a subnormal or zero, silently.
 double DoubleFromExtended(Extended value);

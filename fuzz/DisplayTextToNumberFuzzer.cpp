@@ -19,12 +19,12 @@ void CheckAgainstX87(const std::string& text, const Reading& reading)
 {
     const x87::TReading expected = x87::Read(text, DecimalSeparator());
     if (!expected.Accepted) {
-        if (reading.Kind != Outcome::ConvertError)
+        if (reading.Kind != Raised::ConvertError)
             Fail("a text the rules reject raises the conversion error", text);
     } else if (expected.Overflow) {
-        if (reading.Kind != Outcome::Overflow)
+        if (reading.Kind != Raised::Overflow)
             Fail("a value beyond the double range raises the overflow error", text);
-    } else if (reading.Kind != Outcome::Value ||
+    } else if (reading.Kind != Raised::Nothing ||
                std::bit_cast<std::uint64_t>(reading.Value) != std::bit_cast<std::uint64_t>(expected.Value)) {
         Fail("the value agrees bit for bit with the x87 reading", text,
              "x87 " + DescribeDouble(expected.Value) + "\nread " + DescribeDouble(reading.Value));
@@ -38,11 +38,11 @@ void CheckAgainstX87(const std::string&, const Reading&) {}
 void CheckText(const std::string& text)
 {
     const Reading reading = Read(text);
-    if (reading.Kind == Outcome::Value && !std::isfinite(reading.Value))
+    if (reading.Kind == Raised::Nothing && !std::isfinite(reading.Value))
         Fail("an accepted text reads as a finite double", text);
     if (HaveX87)
         CheckAgainstX87(text, reading);
-    if (reading.Kind == Outcome::Value)
+    if (reading.Kind == Raised::Nothing)
         CheckReadsBack(reading.Value);
 }
 

@@ -5,6 +5,7 @@
 #include "calculator/NumberToText.h"
 #include "calculator/TextToNumber.h"
 #include "calculator/Texts.h"
+#include "calculator/tests/Outcome.h"
 
 #include <bit>
 #include <cstdint>
@@ -29,28 +30,24 @@ inline std::string DescribeDouble(double value)
     return out;
 }
 
-enum class Outcome { Value, ConvertError, Overflow };
-
 struct Reading {
-    Outcome Kind = Outcome::ConvertError;
+    Raised Kind = Raised::ConvertError;
     double Value = 0;
 };
 
 // DisplayTextToNumber as a key action meets it: the value, or the error with its exact message
-// and the environment reset. Any other error escapes and ends the run.
+// and the environment reset. Any other error ends the run.
 inline Reading Read(const std::string& text)
 {
     Reading reading;
-    try {
-        reading = {Outcome::Value, DisplayTextToNumber(text)};
-    } catch (const EConvertError& error) {
-        if (error.Message() != "'" + text + ConvertErrorSuffix)
-            Fail("the conversion error quotes the whole text", text, error.Message());
-    } catch (const EOverflow& error) {
-        if (error.Message() != OverflowMessage)
-            Fail("the overflow error carries its message", text, error.Message());
-        reading.Kind = Outcome::Overflow;
-    }
+    AnsiString message;
+    reading.Kind = Outcome([&] { reading.Value = DisplayTextToNumber(text); }, &message);
+    if (reading.Kind == Raised::ConvertError && message != "'" + text + ConvertErrorSuffix)
+        Fail("the conversion error quotes the whole text", text, message);
+    if (reading.Kind == Raised::Overflow && message != OverflowMessage)
+        Fail("the overflow error carries its message", text, message);
+    if (reading.Kind == Raised::InvalidOp)
+        Fail("reading raises no other error", text, message);
     if (ControlWord() != StandardControlWord)
         Fail("reading leaves the standard control word", text);
     return reading;
@@ -64,11 +61,11 @@ inline void CheckReadsBack(double value)
     const std::string top = std::string("1") + DecimalSeparator() + "79769313486232E308";
     const Reading back = Read(text);
     if (text == top || text == "-" + top) {
-        if (back.Kind != Outcome::Overflow)
+        if (back.Kind != Raised::Overflow)
             Fail("the display of the top of the range overflows when read", text);
         return;
     }
-    if (back.Kind != Outcome::Value)
+    if (back.Kind != Raised::Nothing)
         Fail("a display text reads back", text, DescribeDouble(value));
     if (NumberToDisplayText(back.Value) != text)
         Fail("a display text reads back to the same text", text,

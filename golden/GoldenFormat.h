@@ -11,8 +11,13 @@
 //
 // Texts are written with printable ASCII as is, other bytes and "\" as \xHH.
 
+#include "calculator/tests/EngineSupport.h"
+
+#include <bit>
+#include <cassert>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,5 +78,38 @@ inline std::vector<std::string> Fields(const std::string& line)
 
 // The keys' letters in the order of Button1 to Button6.
 inline constexpr char KeyLetters[] = "+-*/=C";
+
+inline char KeyLetter(Key key) { return KeyLetters[static_cast<int>(key)]; }
+
+inline Key KeyOf(char letter)
+{
+    const char* const found = std::strchr(KeyLetters, letter);
+    assert(found != nullptr && letter != '\0');
+    return static_cast<Key>(found - KeyLetters);
+}
+
+// An outcome as the files write it.
+inline std::string Name(Raised raised)
+{
+    switch (raised) {
+    case Raised::Nothing:
+        return "-";
+    case Raised::ConvertError:
+        return "convert";
+    case Raised::Overflow:
+        return "overflow";
+    case Raised::InvalidOp:
+        return "invalid";
+    }
+    return "?";
+}
+
+// A key record's state fields: display, Accumulator, Operand, LastResult and PendingOp.
+inline std::string Record(const State& state)
+{
+    const auto hex = [](double field) { return Hex(std::bit_cast<std::uint64_t>(field)); };
+    return Escape(state.Display) + '\t' + hex(state.Accumulator) + '\t' + hex(state.Operand) + '\t' +
+           hex(state.LastResult) + '\t' + hex(state.PendingOp);
+}
 
 }  // namespace golden

@@ -35,11 +35,8 @@ std::string Hex(double value)
     return golden::Hex(bits);
 }
 
-class GoldenCorpus : public ::testing::Test {
+class GoldenCorpus : public TStandardEnvironment {
 protected:
-    void SetUp() override { ResetFloatingPoint(); }
-    void TearDown() override { SetDecimalSeparator('.'); }
-
     // Reports a difference; only the first twenty are shown.
     void Differ(const std::string& what, const std::string& expected, const std::string& actual)
     {
@@ -63,16 +60,13 @@ TEST_F(GoldenCorpus, ReadsEveryTextAsRecorded)
     for (const auto& record : records) {
         const std::string text = golden::Unescape(record.at(1));
         SetDecimalSeparator(record.at(0).at(0));
-        std::string outcome;
-        try {
-            outcome = Hex(DisplayTextToNumber(text));
-        } catch (const EConvertError& error) {
-            ResetFloatingPoint();
-            outcome = error.Message() == "'" + text + ConvertErrorSuffix ? "convert" : "convert: " + error.Message();
-        } catch (const EOverflow& error) {
-            ResetFloatingPoint();
-            outcome = error.Message() == OverflowMessage ? "overflow" : "overflow: " + error.Message();
-        }
+        double number = 0.0;
+        AnsiString message;
+        const Raised raised = Outcome([&] { number = DisplayTextToNumber(text); }, &message);
+        std::string outcome = raised == Raised::Nothing ? Hex(number) : golden::Name(raised);
+        if ((raised == Raised::ConvertError && message != "'" + text + ConvertErrorSuffix) ||
+            (raised == Raised::Overflow && message != OverflowMessage))
+            outcome += ": " + message;
         if (outcome != record.at(2) || ControlWord() != StandardControlWord)
             Differ(record.at(0) + " " + record.at(1), record.at(2), outcome);
     }
@@ -89,12 +83,10 @@ TEST_F(GoldenCorpus, WritesEveryDoubleAsRecorded)
         std::memcpy(&value, &bits, sizeof value);
         SetDecimalSeparator(record.at(0).at(0));
         std::string text;
-        try {
-            text = golden::Escape(NumberToDisplayText(value));
-        } catch (const EInvalidOp& error) {
-            ResetFloatingPoint();
-            text = error.Message() == InvalidOpMessage ? "invalid" : "invalid: " + error.Message();
-        }
+        AnsiString message;
+        if (const Raised raised = Outcome([&] { text = golden::Escape(NumberToDisplayText(value)); }, &message);
+            raised != Raised::Nothing)
+            text = golden::Name(raised) + (message == InvalidOpMessage ? "" : ": " + message);
         if (text != record.at(2))
             Differ(record.at(0) + " " + record.at(1), record.at(2), text);
     }
@@ -119,19 +111,8 @@ TEST_F(GoldenCorpus, PressesEveryKeyAsRecorded)
             display.Value = golden::Unescape(record.at(1));
         } else {
             ++keys;
-            std::string outcome = "-";
-            try {
-                (*engine.*KeyActions[std::strchr(golden::KeyLetters, record.at(1).at(0)) - golden::KeyLetters].Action)();
-            } catch (const EConvertError&) {
-                ResetFloatingPoint();  // as the application's error handler does
-                outcome = "convert";
-            } catch (const EOverflow&) {
-                ResetFloatingPoint();
-                outcome = "overflow";
-            }
-            const std::string state = golden::Escape(display.Value) + "\t" + Hex(engine->Accumulator) + "\t" +
-                                      Hex(engine->Operand) + "\t" + Hex(engine->LastResult) + "\t" +
-                                      Hex(engine->PendingOp) + "\t" + outcome;
+            const Raised raised = Press(*engine, golden::KeyOf(record.at(1).at(0)));
+            const std::string state = golden::Record(StateOf(*engine, display.Value)) + "\t" + golden::Name(raised);
             std::string expected = record.at(2);
             for (std::size_t field = 3; field < record.size(); ++field)
                 expected += "\t" + record[field];

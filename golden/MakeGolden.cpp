@@ -107,8 +107,7 @@ std::string Run(int count, char c) { return std::string(static_cast<std::size_t>
 
 double Nearest(const std::string& decimal) { return std::strtod(decimal.c_str(), nullptr); }
 
-// ---- Texts: numbers at the hard places, and texts that are not numbers. ----
-
+// A text for texts.tsv: a number at one of the hard places, or a text that is not a number.
 std::string NumberText(TDraw& draw, char separator)
 {
     const char other = separator == '.' ? ',' : '.';
@@ -184,6 +183,29 @@ std::string NumberText(TDraw& draw, char separator)
     }
 }
 
+// The x87 reference's conversions and arithmetic under one separator, as ModelPress takes them.
+struct TReferenceNumbers {
+    char Separator;
+
+    Raised Read(const AnsiString& text, double& number) const
+    {
+        const x87::TReading reading = x87::Read(text, Separator);
+        number = reading.Value;
+        return !reading.Accepted ? Raised::ConvertError : reading.Overflow ? Raised::Overflow : Raised::Nothing;
+    }
+    std::optional<double> Result(double op, double left, double right) const
+    {
+        return x87::StoredResult(op, left, right);
+    }
+    AnsiString Shown(double result) const { return *x87::DisplayText(BitsOf(result), Separator); }
+};
+
+// A text's outcome: the double's bits in hex, or the error's name.
+std::string TextOutcome(Raised raised, double number)
+{
+    return raised == Raised::Nothing ? golden::Hex(BitsOf(number)) : golden::Name(raised);
+}
+
 void WriteTexts(const std::string& folder)
 {
     std::ofstream out = Create(folder, "texts.tsv");
@@ -191,28 +213,21 @@ void WriteTexts(const std::string& folder)
     for (int i = 0; i < TextCount; ++i) {
         const char separator = draw.Separator();
         const std::string text = NumberText(draw, separator);
-        const x87::TReading reading = x87::Read(text, separator);
-        const std::string outcome = !reading.Accepted ? "convert" : reading.Overflow ? "overflow" : golden::Hex(BitsOf(reading.Value));
+        double expected = 0.0;
+        const Raised reference = TReferenceNumbers{separator}.Read(text, expected);
+        const std::string outcome = TextOutcome(reference, expected);
 
         SetDecimalSeparator(separator);
-        std::string actual;
-        try {
-            actual = golden::Hex(BitsOf(DisplayTextToNumber(text)));
-        } catch (const EConvertError&) {
-            ResetFloatingPoint();
-            actual = "convert";
-        } catch (const EOverflow&) {
-            ResetFloatingPoint();
-            actual = "overflow";
-        }
+        double number = 0.0;
+        const Raised calculator = Outcome([&] { number = DisplayTextToNumber(text); });
+        const std::string actual = TextOutcome(calculator, number);
         if (actual != outcome)
             Disagree("text " + golden::Escape(text) + ": " + outcome + ", calculator " + actual);
         out << separator << '\t' << golden::Escape(text) << '\t' << outcome << '\n';
     }
 }
 
-// ---- Doubles: every class of bit pattern, and the values where the fifteen digits turn. ----
-
+// A double for doubles.tsv: any class of bit pattern, or a value where the fifteen digits turn.
 double HardDouble(TDraw& draw)
 {
     switch (draw.Below(9)) {
@@ -251,89 +266,18 @@ void WriteDoubles(const std::string& folder)
         double value = HardDouble(draw);
         const std::uint64_t bits = draw.OneIn(2) ? BitsOf(value) : BitsOf(value) ^ (std::uint64_t{1} << 63);
         const std::optional<std::string> text = x87::DisplayText(bits, separator);
-        const std::string expected = text ? golden::Escape(*text) : "invalid";
+        const std::string expected = text ? golden::Escape(*text) : golden::Name(Raised::InvalidOp);
 
         SetDecimalSeparator(separator);
         std::memcpy(&value, &bits, sizeof value);
         std::string actual;
-        try {
-            actual = golden::Escape(NumberToDisplayText(value));
-        } catch (const EInvalidOp&) {
-            ResetFloatingPoint();
-            actual = "invalid";
-        }
+        if (const Raised raised = Outcome([&] { actual = golden::Escape(NumberToDisplayText(value)); });
+            raised != Raised::Nothing)
+            actual = golden::Name(raised);
         if (actual != expected)
             Disagree("double " + golden::Hex(bits) + ": " + expected + ", calculator " + actual);
         out << separator << '\t' << golden::Hex(bits) << '\t' << expected << '\n';
     }
-}
-
-// ---- Key sequences: the engine's rules with the reference's numbers. ----
-
-struct TState {
-    std::string Display;
-    double Accumulator = 0;
-    double Operand = 0;
-    double LastResult = 0;
-    double PendingOp = NothingPending;
-
-    std::string Record() const
-    {
-        return golden::Escape(Display) + '\t' + golden::Hex(BitsOf(Accumulator)) + '\t' + golden::Hex(BitsOf(Operand)) +
-               '\t' + golden::Hex(BitsOf(LastResult)) + '\t' + golden::Hex(BitsOf(PendingOp));
-    }
-};
-
-// Key 0 to 5 is Button1 to Button6. Returns "-", "convert" or "overflow".
-std::string ReferencePress(TState& state, int key, char separator)
-{
-    if (key == 5) {
-        state.Accumulator = 0;
-        state.LastResult = 0;
-        state.Display.clear();
-        return "-";
-    }
-    const x87::TReading reading = x87::Read(state.Display, separator);
-    if (!reading.Accepted)
-        return "convert";
-    if (reading.Overflow)
-        return "overflow";
-    if (state.PendingOp == NothingPending) {
-        state.Accumulator = reading.Value;
-        state.Display.clear();
-    } else {
-        state.Operand = reading.Value;
-        state.Display.clear();
-        if (state.PendingOp == DividePending && (BitsOf(reading.Value) << 1) == 0) {
-            state.Display = key == 0 ? DivisionByZeroTextPlus : DivisionByZeroText;
-        } else {
-            const std::optional<double> result = x87::StoredResult(state.PendingOp, state.Accumulator, reading.Value);
-            if (!result)
-                return "overflow";
-            state.Accumulator = *result;
-            state.LastResult = *result;
-            if (key == 4)
-                state.Display = *x87::DisplayText(BitsOf(*result), separator);
-        }
-    }
-    static constexpr double pendingAfter[] = {AddPending, SubtractPending, MultiplyPending, DividePending, NothingPending};
-    state.PendingOp = pendingAfter[key];
-    return "-";
-}
-
-// A key action as the application runs it: an error ends it and resets the environment.
-std::string CalculatorPress(TEngine& engine, int key)
-{
-    try {
-        (engine.*KeyActions[key].Action)();
-    } catch (const EConvertError&) {
-        ResetFloatingPoint();
-        return "convert";
-    } catch (const EOverflow&) {
-        ResetFloatingPoint();
-        return "overflow";
-    }
-    return "-";
 }
 
 // Numbers whose sums, products and quotients reach the hard places.
@@ -364,6 +308,8 @@ std::string OperandText(TDraw& draw, char separator)
     }
 }
 
+// Key sequences, each key's state and outcome given by the calculator's rules over the
+// reference's numbers.
 void WriteKeys(const std::string& folder)
 {
     std::ofstream out = Create(folder, "keys.tsv");
@@ -374,22 +320,22 @@ void WriteKeys(const std::string& folder)
         SetDecimalSeparator(separator);
         TStringDisplay display;
         TEngine engine(display);
-        TState state;
+        State state;
         for (int step = 0, length = draw.Between(1, 16); step < length; ++step) {
             // Mostly a text and a key; now and then a key reads what the last one left.
             if (!draw.OneIn(5)) {
                 state.Display = display.Value = OperandText(draw, separator);
                 out << "T\t" << golden::Escape(state.Display) << '\n';
             }
-            const int key = draw.Below(6);
-            const std::string outcome = ReferencePress(state, key, separator);
-            const std::string actual = CalculatorPress(engine, key);
-            const TState calculator{display.Value, engine.Accumulator, engine.Operand, engine.LastResult,
-                                    engine.PendingOp};
-            if (actual != outcome || calculator.Record() != state.Record())
-                Disagree("sequence " + std::to_string(i) + " step " + std::to_string(step) + ": " + state.Record() +
-                         " " + outcome + ", calculator " + calculator.Record() + " " + actual);
-            out << "K\t" << golden::KeyLetters[key] << '\t' << state.Record() << '\t' << outcome << '\n';
+            const auto key = static_cast<Key>(draw.Below(6));
+            const std::string outcome = golden::Name(ModelPress(state, key, TReferenceNumbers{separator}));
+            const std::string actual = golden::Name(Press(engine, key));
+            const State calculator = StateOf(engine, display.Value);
+            if (actual != outcome || calculator != state)
+                Disagree("sequence " + std::to_string(i) + " step " + std::to_string(step) + ": " +
+                         golden::Record(state) + " " + outcome + ", calculator " + golden::Record(calculator) + " " +
+                         actual);
+            out << "K\t" << golden::KeyLetter(key) << '\t' << golden::Record(state) << '\t' << outcome << '\n';
         }
     }
 }

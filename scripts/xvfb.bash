@@ -2,7 +2,8 @@
 
 # startXvfb FILE [ARGUMENT...]: starts Xvfb on a free display with the given arguments, waits up
 # to 10 s for it to write the display's number to FILE, and exports DISPLAY. XvfbPid holds the
-# server's process id.
+# server's process id. -noreset: otherwise the server resets (~100 ms) each time its last client
+# leaves.
 startXvfb() {
   local numberFile=$1
   shift

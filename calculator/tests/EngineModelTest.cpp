@@ -18,9 +18,6 @@
 
 namespace {
 
-// The keys in the order of KeyActions.
-enum class Key { Plus, Minus, Times, Divide, Equals, Clear };
-
 // The result of Accumulator op Operand stored as a double, or nothing when it overflows: one
 // rounding to 64 significand bits, then the narrowing. Where long double is that format the
 // x87 unit computes it (the process's default word: all masked, 64-bit precision, to nearest).
@@ -35,69 +32,22 @@ std::optional<double> StoredResult(double op, double left, double right)
                              : op == SubtractPending ? Subtract(a, b)
                              : op == MultiplyPending ? Multiply(a, b)
                                                      : Divide(a, b);
-    try {
-        return DoubleFromExtended(rounded);
-    } catch (const EOverflow&) {
+    double stored = 0.0;
+    if (Outcome([&] { stored = DoubleFromExtended(rounded); }) != Raised::Nothing)
         return std::nullopt;
-    }
+    return stored;
 #endif
 }
 
-// The calculator's rules, stated apart from TEngine's code: the state a key leaves and the error
-// it raises. An operator key stores its result unseen and "C" keeps PendingOp and Operand.
-Raised ModelPress(State& state, Key key)
-{
-    if (key == Key::Clear) {
-        state.Accumulator = 0.0;
-        state.LastResult = 0.0;
-        state.Display.clear();
-        return Raised::Nothing;
+// The calculator's own conversions, with the arithmetic of StoredResult.
+struct TCalculatorNumbers {
+    Raised Read(const AnsiString& text, double& number) const
+    {
+        return Outcome([&] { number = DisplayTextToNumber(text); });
     }
-    double number = 0;
-    try {
-        number = DisplayTextToNumber(state.Display);
-    } catch (const EConvertError&) {
-        return Raised::ConvertError;
-    } catch (const EOverflow&) {
-        return Raised::Overflow;
-    }
-    if (state.PendingOp == NothingPending) {
-        state.Accumulator = number;
-        state.Display.clear();
-    } else {
-        state.Operand = number;
-        state.Display.clear();
-        if (state.PendingOp == DividePending && number == 0.0) {
-            state.Display = key == Key::Plus ? DivisionByZeroTextPlus : DivisionByZeroText;
-        } else {
-            const std::optional<double> result = StoredResult(state.PendingOp, state.Accumulator, number);
-            if (!result)
-                return Raised::Overflow;
-            state.Accumulator = *result;
-            state.LastResult = *result;
-            if (key == Key::Equals)
-                state.Display = NumberToDisplayText(*result);
-        }
-    }
-    // What each key but "C" leaves pending, in the order of Key.
-    constexpr double pendingAfter[] = {AddPending, SubtractPending, MultiplyPending, DividePending, NothingPending};
-    state.PendingOp = pendingAfter[static_cast<int>(key)];
-    return Raised::Nothing;
-}
-
-Raised EnginePress(TEngine& engine, Key key)
-{
-    const TKeyAction& pressed = KeyActions[static_cast<int>(key)];
-    try {
-        (engine.*pressed.Action)();
-    } catch (const EConvertError&) {
-        return Raised::ConvertError;
-    } catch (const EOverflow& error) {
-        EXPECT_EQ(OverflowMessage, error.Message());
-        return Raised::Overflow;
-    }
-    return Raised::Nothing;
-}
+    std::optional<double> Result(double op, double left, double right) const { return StoredResult(op, left, right); }
+    AnsiString Shown(double result) const { return NumberToDisplayText(result); }
+};
 
 // Random texts and keys: numbers of every form, zeros of both signs, values whose sums and
 // products pass the double range, texts the calculator writes, and texts that are no number.
@@ -158,15 +108,7 @@ private:
     std::mt19937_64 Random;
 };
 
-class TEngineModel : public ::testing::Test {
-protected:
-    void SetUp() override { ResetFloatingPoint(); }
-    void TearDown() override
-    {
-        SetDecimalSeparator('.');
-        ResetFloatingPoint();
-    }
-};
+using TEngineModel = TStandardEnvironment;
 
 constexpr int Sequences = 100'000;
 
@@ -177,7 +119,7 @@ TEST_F(TEngineModel, EveryKeyKeepsTheInvariantsAndFollowsTheRules)
 {
     TKeySource source(20240607);
     long keys = 0;
-    long outcomes[3] = {};
+    long outcomes[4] = {};
     long divisionsByZero = 0;
     int sequences = 0;
     for (; sequences < Sequences && !HasFailure(); ++sequences) {
@@ -196,12 +138,16 @@ TEST_F(TEngineModel, EveryKeyKeepsTheInvariantsAndFollowsTheRules)
             trace += std::string(KeyActions[static_cast<int>(key)].Caption) + " ";
             ++keys;
             const AnsiString before = display.Value;
-            const Raised expected = ModelPress(model, key);
-            const Raised raised = EnginePress(engine, key);
+            const Raised expected = ModelPress(model, key, TCalculatorNumbers{});
+            AnsiString message;
+            const Raised raised = Press(engine, key, &message);
             ++outcomes[static_cast<int>(raised)];
             divisionsByZero += display.Value.starts_with("ERROR") && !before.starts_with("ERROR") ? 1 : 0;
             SCOPED_TRACE(trace);
             EXPECT_EQ(expected, raised);
+            if (raised == Raised::Overflow) {
+                EXPECT_EQ(OverflowMessage, message);
+            }
             EXPECT_EQ(StandardControlWord, ControlWord());
             EXPECT_TRUE(IsValidPendingOp(engine.PendingOp)) << engine.PendingOp;
             EXPECT_TRUE(std::isfinite(engine.Accumulator) && std::isfinite(engine.Operand) &&

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "calculator/Engine.h"
+#include "calculator/Texts.h"
+#include "calculator/tests/Outcome.h"
 #include "calculator/tests/TestSupport.h"
 
 #include <bit>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 
 // The engine's display as a plain string, counting how often it is read.
@@ -21,10 +24,9 @@ public:
     mutable int Reads = 0;
 };
 
-// The errors a key action can end with.
-enum class Raised { Nothing, ConvertError, Overflow };
+// The six keys in the order of Button1 to Button6, and of KeyActions.
+enum class Key { Plus, Minus, Times, Divide, Equals, Clear };
 
-// The six keys in the order of Button1 to Button6.
 struct TKeyAction {
     const char* Caption;
     void (TEngine::*Action)();
@@ -53,6 +55,12 @@ struct State {
     }
 };
 
+// Presses `key` as the application does: an error ends the action, and the environment is reset.
+inline Raised Press(TEngine& engine, Key key, AnsiString* message = nullptr)
+{
+    return Outcome([&] { (engine.*KeyActions[static_cast<int>(key)].Action)(); }, message);
+}
+
 inline State StateOf(const TEngine& engine, const AnsiString& display)
 {
     return {display, engine.Accumulator, engine.Operand, engine.LastResult, engine.PendingOp};
@@ -70,4 +78,47 @@ inline bool IsValidPendingOp(double code)
 {
     return code == NothingPending || code == AddPending || code == SubtractPending || code == MultiplyPending ||
            code == DividePending;
+}
+
+// The calculator's rules, stated apart from TEngine's code: the state a key leaves and the error
+// it raises. An operator key stores its result unseen, and "C" keeps PendingOp and Operand.
+// `numbers` does the conversions and the arithmetic:
+//   Raised Read(const AnsiString& text, double& number)    the display's number, or the error
+//   std::optional<double> Result(double op, double left, double right)   nothing on overflow
+//   AnsiString Shown(double result)                        the display text of a result
+template <typename Numbers>
+Raised ModelPress(State& state, Key key, const Numbers& numbers)
+{
+    if (key == Key::Clear) {
+        state.Accumulator = 0.0;
+        state.LastResult = 0.0;
+        state.Display.clear();
+        return Raised::Nothing;
+    }
+    double number = 0.0;
+    if (const Raised raised = numbers.Read(state.Display, number); raised != Raised::Nothing)
+        return raised;
+    if (state.PendingOp == NothingPending) {
+        state.Accumulator = number;
+        state.Display.clear();
+    } else {
+        state.Operand = number;
+        state.Display.clear();
+        // Negative zero counts as zero; a subnormal does not.
+        if (state.PendingOp == DividePending && (std::bit_cast<std::uint64_t>(number) << 1) == 0) {
+            state.Display = key == Key::Plus ? DivisionByZeroTextPlus : DivisionByZeroText;
+        } else {
+            const std::optional<double> result = numbers.Result(state.PendingOp, state.Accumulator, number);
+            if (!result)
+                return Raised::Overflow;
+            state.Accumulator = *result;
+            state.LastResult = *result;
+            if (key == Key::Equals)
+                state.Display = numbers.Shown(*result);
+        }
+    }
+    // What each key but "C" leaves pending, in the order of Key.
+    constexpr double pendingAfter[] = {AddPending, SubtractPending, MultiplyPending, DividePending, NothingPending};
+    state.PendingOp = pendingAfter[static_cast<int>(key)];
+    return Raised::Nothing;
 }

@@ -32,25 +32,25 @@ Raised Press(TEngine& engine, TStringDisplay& display, const std::string& key)
     }
     const State before = StateOf(engine, display.Value);
     display.Reads = 0;
-    try {
-        (engine.*action)();
-    } catch (const EConvertError& error) {
-        EXPECT_EQ("'" + before.Display + ConvertErrorSuffix, error.Message());
+    AnsiString message;
+    const Raised raised = Outcome([&] { (engine.*action)(); }, &message);
+    if (raised == Raised::ConvertError) {
+        EXPECT_EQ("'" + before.Display + ConvertErrorSuffix, message);
         EXPECT_EQ(before, StateOf(engine, display.Value));
-        return Raised::ConvertError;
-    } catch (const EOverflow& error) {
-        EXPECT_EQ(OverflowMessage, error.Message());
+    } else if (raised == Raised::Overflow) {
+        EXPECT_EQ(OverflowMessage, message);
         State expected = before;
         if (display.Value.empty() && !before.Display.empty()) {  // the arithmetic overflowed
             expected.Display.clear();
             expected.Operand = DisplayTextToNumber(before.Display);
         }
         EXPECT_EQ(expected, StateOf(engine, display.Value));
-        return Raised::Overflow;
+    } else {
+        EXPECT_EQ(Raised::Nothing, raised) << message;
+        EXPECT_LE(display.Reads, 1) << "an action reads the display at most once";
+        EXPECT_EQ(StandardControlWord, ControlWord());
     }
-    EXPECT_LE(display.Reads, 1) << "an action reads the display at most once";
-    EXPECT_EQ(StandardControlWord, ControlWord());
-    return Raised::Nothing;
+    return raised;
 }
 
 struct Row {
@@ -69,14 +69,8 @@ std::vector<std::string> Tokens(const char* keys)
     return tokens;
 }
 
-class TEngineTest : public ::testing::Test {
+class TEngineTest : public TStandardEnvironment {
 protected:
-    void SetUp() override
-    {
-        ResetFloatingPoint();
-        SetDecimalSeparator('.');
-    }
-
     void Check(const std::vector<Row>& rows)
     {
         for (const Row& row : rows) {
@@ -98,6 +92,7 @@ constexpr double Max = 0x1.fffffffffffffp1023;
 TEST_F(TEngineTest, ExecutesFromLeftToRight)
 {
     Check({
+        // keys, display, Accumulator, Operand, LastResult, PendingOp, error of the last key
         {"7 ＝", "", 7, 0, 0, NothingPending, Raised::Nothing},
         {"12 ＋ 3 ＝", "15", 15, 3, 15, NothingPending, Raised::Nothing},
         {"10 － 4 ＝", "6", 6, 4, 6, NothingPending, Raised::Nothing},
@@ -120,6 +115,7 @@ TEST_F(TEngineTest, ExecutesFromLeftToRight)
 TEST_F(TEngineTest, ClearKeepsThePendingOperation)
 {
     Check({
+        // keys, display, Accumulator, Operand, LastResult, PendingOp, error of the last key
         {"7 ＋ C", "", 0, 0, 0, AddPending, Raised::Nothing},
         {"7 ＋ C 5 ＝", "5", 5, 5, 5, NothingPending, Raised::Nothing},
         {"C ＝", "", 0, 0, 0, NothingPending, Raised::ConvertError},
@@ -129,6 +125,7 @@ TEST_F(TEngineTest, ClearKeepsThePendingOperation)
 TEST_F(TEngineTest, DividingByZeroShowsTheKeysText)
 {
     Check({
+        // keys, display, Accumulator, Operand, LastResult, PendingOp, error of the last key
         {"8 ÷ 0 ＝", DivisionByZeroText, 8, 0, 0, NothingPending, Raised::Nothing},
         {"8 ÷ -0 ＝", DivisionByZeroText, 8, -0.0, 0, NothingPending, Raised::Nothing},
         {"8 ÷ 0 ＋", DivisionByZeroTextPlus, 8, 0, 0, AddPending, Raised::Nothing},
@@ -143,6 +140,7 @@ TEST_F(TEngineTest, DividingByZeroShowsTheKeysText)
 TEST_F(TEngineTest, AFailedReadChangesNothing)
 {
     Check({
+        // keys, display, Accumulator, Operand, LastResult, PendingOp, error of the last key
         {"＋", "", 0, 0, 0, NothingPending, Raised::ConvertError},
         {"5 ＋ －", "", 5, 0, 0, AddPending, Raised::ConvertError},
         {"5 ＋ － 3 ＝", "8", 8, 3, 8, NothingPending, Raised::Nothing},
@@ -155,6 +153,7 @@ TEST_F(TEngineTest, AFailedReadChangesNothing)
 TEST_F(TEngineTest, AnOverflowingResultKeepsTheOperationPending)
 {
     Check({
+        // keys, display, Accumulator, Operand, LastResult, PendingOp, error of the last key
         {"1e308 × 10 ＝", "", 1e308, 10, 0, MultiplyPending, Raised::Overflow},
         {"1e308 × 10 ＝ 0.5 ＝", "5E307", 5e307, 0.5, 5e307, NothingPending, Raised::Nothing},
         {"1e308 × 10 ＝ 0.5 ＝ 2 ＋ 3 ＝", "5", 5, 3, 5, NothingPending, Raised::Nothing},
@@ -168,6 +167,7 @@ TEST_F(TEngineTest, AnOverflowingResultKeepsTheOperationPending)
 // Operands and results below the normal range: a subnormal divisor is no zero, and the
 // arithmetic is exact down to 2^-1074.
 const std::vector<Row> SubnormalRows = {
+    // keys, display, Accumulator, Operand, LastResult, PendingOp, error of the last key
     {"8 ÷ 5e-324 ＝", "", 8, 5e-324, 0, DividePending, Raised::Overflow},
     {"1 ÷ 1e-310 ＝", "", 1, 0x0.012688b70e62bp-1022, 0, DividePending, Raised::Overflow},
     {"1e-310 ÷ 1e-310 ＝", "1", 1, 0x0.012688b70e62bp-1022, 1, NothingPending, Raised::Nothing},
@@ -175,12 +175,12 @@ const std::vector<Row> SubnormalRows = {
      NothingPending, Raised::Nothing},
     {"5e-324 ＋ 5e-324 ＝", "9.88131291682493E-324", 0x0.0000000000002p-1022, 5e-324, 0x0.0000000000002p-1022,
      NothingPending, Raised::Nothing},
-    {"2.2250738585072014e-308 － 2.225073858507201e-308 ＝", "4.94065645841247E-324", 5e-324,
-     0x0.fffffffffffffp-1022, 5e-324, NothingPending, Raised::Nothing},
+    {"2.2250738585072014e-308 － 2.225073858507201e-308 ＝", "4.94065645841247E-324", 5e-324, 0x0.fffffffffffffp-1022,
+     5e-324, NothingPending, Raised::Nothing},
     {"1e-320 × 1e10 ＝", "9.99988867182683E-311", 0x0.012687e02ap-1022, 1e10, 0x0.012687e02ap-1022, NothingPending,
      Raised::Nothing},
-    {"1e-315 × 1e300 ＝", "9.99999998481684E-16", 0x1.203af9e71dcbcp-50, 0x1.7e43c8800759cp+996,
-     0x1.203af9e71dcbcp-50, NothingPending, Raised::Nothing},
+    {"1e-315 × 1e300 ＝", "9.99999998481684E-16", 0x1.203af9e71dcbcp-50, 0x1.7e43c8800759cp+996, 0x1.203af9e71dcbcp-50,
+     NothingPending, Raised::Nothing},
     {"-5e-324 × 0.5 ＝", "0", -0.0, 0.5, -0.0, NothingPending, Raised::Nothing},
     {"4.94065645841247E-324 ÷ 2 ＝", "0", 0, 2, 0, NothingPending, Raised::Nothing},
 };

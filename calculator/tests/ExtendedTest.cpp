@@ -416,7 +416,7 @@ TEST(ExtendedArithmetic, SpecialOperandsFollowTheUnit)
     EXPECT_TRUE(flags.Has(FloatCondition::InvalidOperation));
     flags = {};
     EXPECT_TRUE(SameBits(ExtendedNegate(infinity), ExtendedDivide(ExtendedNegate(One), zero, flags)));
-    EXPECT_EQ(FloatFlags{static_cast<std::uint8_t>(FloatCondition::ZeroDivide)}, flags);
+    EXPECT_EQ(FlagsOf({FloatCondition::ZeroDivide}), flags);
     flags = {};
     EXPECT_TRUE(SameBits(indefinite, ExtendedSubtract(infinity, infinity, flags)));
     EXPECT_TRUE(SameBits(zero, ExtendedSubtract(One, One, flags)));

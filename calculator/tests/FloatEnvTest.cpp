@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <typeinfo>
 
 namespace {
 
@@ -25,17 +26,7 @@ std::uint16_t Unmasking(FloatFlags unmasked)
     return static_cast<std::uint16_t>((StandardControlWord & ~masks) | (masks & ~unmasked.Bits));
 }
 
-template <typename Class>
-bool Is(const Exception& error)
-{
-    return dynamic_cast<const Class*>(&error) != nullptr;
-}
-
-class FloatEnvironment : public ::testing::Test {
-protected:
-    void SetUp() override { ResetFloatingPoint(); }
-    void TearDown() override { ResetFloatingPoint(); }
-};
+using FloatEnvironment = TStandardEnvironment;
 
 TEST_F(FloatEnvironment, FaultsOnlyOnTheUnmaskedConditions)
 {
@@ -64,40 +55,38 @@ TEST_F(FloatEnvironment, AFaultLeavesItsConditionsForTheHandler)
     EXPECT_EQ(FlagsOf({FloatCondition::Underflow, FloatCondition::Overflow, FloatCondition::Inexact}), StatusFlags());
 }
 
-// Each condition, unmasked alone, throws its class with its message and its fault's code; when
-// several unmasked ones meet in one operation, the first in the unit's order wins.
+// Each condition, unmasked alone, throws its class with its message; when several unmasked ones
+// meet in one operation, the first in the unit's order wins.
 TEST_F(FloatEnvironment, EachUnmaskedConditionThrowsItsError)
 {
     const Extended one{0x8000000000000000, 0x3FFF};
     const Extended threeQuarters{0xC000000000000000, 0x3FFE};
     const Extended smallestNormalAndABit{0x8000000000000001, 0x0001};
     const Extended denormal{0x4000000000000000, 0x0000};
+    const auto only = [](FloatCondition condition) { return FlagsOf({condition}); };
     struct Row {
         const char* Text;
         FloatFlags Unmasked;
         std::function<void()> Operation;
-        bool (*IsClass)(const Exception&);
+        const std::type_info& Class;
         const char* Message;
-        FloatFault Fault;
     };
     const Row rows[] = {
-        {"0 / 0", FlagsOf({FloatCondition::InvalidOperation}), [&] { Divide(Zero, Zero); }, Is<EInvalidOp>,
-         InvalidOpMessage, FloatFault::InvalidOperation},
-        {"2 / 0", FlagsOf({FloatCondition::ZeroDivide}), [&] { Divide(Two, Zero); }, Is<EZeroDivide>,
-         ZeroDivideMessage, FloatFault::DivideByZero},
-        {"a subnormal double", FlagsOf({FloatCondition::DenormalOperand}), [] { Widen(5e-324); }, Is<EUnderflow>,
-         UnderflowMessage, FloatFault::DenormalOperand},
-        {"beyond the largest", FlagsOf({FloatCondition::Overflow}), [&] { Multiply(Largest, Two); }, Is<EOverflow>,
-         OverflowMessage, FloatFault::Overflow},
-        {"below the smallest normal", FlagsOf({FloatCondition::Underflow}),
-         [&] { Multiply(smallestNormalAndABit, threeQuarters); }, Is<EUnderflow>, UnderflowMessage,
-         FloatFault::Underflow},
-        {"1 / 3", FlagsOf({FloatCondition::Inexact}), [&] { Divide(one, ExtendedFromUint64(3)); }, Is<EInvalidOp>,
-         InvalidOpMessage, FloatFault::InexactResult},
-        {"overflow comes before inexact", EveryCondition, [&] { Multiply(Largest, Two); }, Is<EOverflow>,
-         OverflowMessage, FloatFault::Overflow},
+        {"0 / 0", only(FloatCondition::InvalidOperation), [&] { Divide(Zero, Zero); }, typeid(EInvalidOp),
+         InvalidOpMessage},
+        {"2 / 0", only(FloatCondition::ZeroDivide), [&] { Divide(Two, Zero); }, typeid(EZeroDivide), ZeroDivideMessage},
+        {"a subnormal double", only(FloatCondition::DenormalOperand), [] { Widen(5e-324); }, typeid(EUnderflow),
+         UnderflowMessage},
+        {"beyond the largest", only(FloatCondition::Overflow), [&] { Multiply(Largest, Two); }, typeid(EOverflow),
+         OverflowMessage},
+        {"below the smallest normal", only(FloatCondition::Underflow),
+         [&] { Multiply(smallestNormalAndABit, threeQuarters); }, typeid(EUnderflow), UnderflowMessage},
+        {"1 / 3", only(FloatCondition::Inexact), [&] { Divide(one, ExtendedFromUint64(3)); }, typeid(EInvalidOp),
+         InvalidOpMessage},
+        {"overflow comes before inexact", EveryCondition, [&] { Multiply(Largest, Two); }, typeid(EOverflow),
+         OverflowMessage},
         {"a denormal operand comes before underflow", EveryCondition, [&] { Multiply(denormal, threeQuarters); },
-         Is<EUnderflow>, UnderflowMessage, FloatFault::DenormalOperand},
+         typeid(EUnderflow), UnderflowMessage},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Text);
@@ -106,10 +95,8 @@ TEST_F(FloatEnvironment, EachUnmaskedConditionThrowsItsError)
             row.Operation();
             ADD_FAILURE() << "nothing thrown";
         } catch (const EMathError& error) {
-            EXPECT_TRUE(row.IsClass(error));
-            EXPECT_TRUE(Is<EExternal>(error));
+            EXPECT_EQ(std::string(row.Class.name()), typeid(error).name());
             EXPECT_EQ(std::string(row.Message), error.Message());
-            EXPECT_EQ(static_cast<std::uint32_t>(row.Fault), error.Code());
         }
     }
 }

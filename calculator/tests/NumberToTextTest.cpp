@@ -14,15 +14,7 @@
 
 namespace {
 
-class NumberToDisplayTextTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ResetFloatingPoint();
-        SetDecimalSeparator('.');
-    }
-    void TearDown() override { SetDecimalSeparator('.'); }
-};
+using NumberToDisplayTextTest = TStandardEnvironment;
 
 struct Row {
     double Value;

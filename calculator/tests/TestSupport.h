@@ -2,6 +2,8 @@
 
 #include "calculator/Errors.h"
 #include "calculator/Extended.h"
+#include "calculator/FloatEnv.h"
+#include "calculator/TextToNumber.h"
 #include "calculator/tests/X87.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +69,21 @@ inline ::testing::AssertionResult SameBits(Extended expected, Extended actual)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "expected " << Describe(expected) << "\n  actual " << Describe(actual);
 }
+
+// Each test starts from the standard environment and the separator "."; both are restored after.
+class TStandardEnvironment : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetFloatingPoint();
+        SetDecimalSeparator('.');
+    }
+    void TearDown() override
+    {
+        ResetFloatingPoint();
+        SetDecimalSeparator('.');
+    }
+};
 
 // Runs `statement`, which must throw ErrorClass or a class derived from it, with exactly the
 // message bytes `message`.

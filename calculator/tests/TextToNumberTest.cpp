@@ -12,20 +12,9 @@
 
 namespace {
 
-// Each test starts from the standard environment and "."; the separator is restored after.
-class TextToNumber : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ResetFloatingPoint();
-        SetDecimalSeparator('.');
-    }
-    void TearDown() override { SetDecimalSeparator('.'); }
-};
-
-using DisplayTextToNumberTest = TextToNumber;
-using ScanNumberTextTest = TextToNumber;
-using DecimalSeparatorTest = TextToNumber;
+using DisplayTextToNumberTest = TStandardEnvironment;
+using ScanNumberTextTest = TStandardEnvironment;
+using DecimalSeparatorTest = TStandardEnvironment;
 
 std::string ConvertMessage(const std::string& text) { return "'" + text + ConvertErrorSuffix; }
 

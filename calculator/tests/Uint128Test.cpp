@@ -27,6 +27,8 @@ TEST(Uint128, MultipliesAndDividesAtTheEdges)
         {{0x4000000000000000, 0}, 0x8000000000000001, 0x7FFFFFFFFFFFFFFF, 1},  // (2^63 + 1)(2^63 - 1) = 2^126 - 1
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << std::hex << row.Dividend.High << ":" << row.Dividend.Low << " / "
+                                        << row.Divisor);
         std::uint64_t remainder = 0;
         EXPECT_EQ(row.Quotient, portable::Divide128By64(row.Dividend, row.Divisor, remainder));
         EXPECT_EQ(row.Remainder, remainder);

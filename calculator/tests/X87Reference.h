@@ -48,16 +48,16 @@ private:
 };
 
 // The powers of ten as the compiler reads the literals: the nearest extended values.
-inline const long double Pow10Units[32] = {
-    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L,
-    1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L,
-    1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L, 1e28L, 1e29L, 1e30L, 1e31L,
+// Pow10[i] = 10^i, Pow10Times32[j] = 10^(32 j), Pow10Times512[m] = 10^(512 m).
+inline const long double Pow10[32] = {
+    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L,
+    1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L, 1e28L, 1e29L, 1e30L, 1e31L,
 };
-inline const long double Pow10Tens[16] = {
+inline const long double Pow10Times32[16] = {
     1e0L,   1e32L,  1e64L,  1e96L,  1e128L, 1e160L, 1e192L, 1e224L,
     1e256L, 1e288L, 1e320L, 1e352L, 1e384L, 1e416L, 1e448L, 1e480L,
 };
-inline const long double Pow10Hundreds[10] = {
+inline const long double Pow10Times512[10] = {
     1e0L, 1e512L, 1e1024L, 1e1536L, 1e2048L, 1e2560L, 1e3072L, 1e3584L, 1e4096L, 1e4608L,
 };
 
@@ -69,7 +69,7 @@ inline long double Scale(long double value, long k)
         return 0;
     volatile long double v = value;
     const long n = k < 0 ? -k : k;
-    const long double factors[] = {Pow10Units[n % 32], Pow10Tens[(n / 32) % 16], Pow10Hundreds[n / 512]};
+    const long double factors[] = {Pow10[n % 32], Pow10Times32[(n / 32) % 16], Pow10Times512[n / 512]};
     for (const long double factor : factors)
         v = k < 0 ? v / factor : v * factor;
     return v;

@@ -133,7 +133,7 @@ protected:
 
 TEST_F(HandleException, ShowsMessageWithFullStopAndResetsEnvironment)
 {
-    TestApp().HandleException(EOverflow(OverflowMessage, static_cast<std::uint32_t>(FloatFault::Overflow)));
+    TestApp().HandleException(EOverflow(OverflowMessage));
     ExpectEnvironmentReset();
     EXPECT_EQ(QStringList{QString::fromUtf8(OverflowMessage) + '.'}, TestApp().Boxes);
 }

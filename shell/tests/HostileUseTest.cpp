@@ -57,6 +57,20 @@ QString ConvertErrorBox(const QString& text)
     return "'" + text + QString::fromUtf8(ConvertErrorSuffix) + ".";
 }
 
+// Compares texts too long to print: a failure shows both lengths and where they first differ.
+::testing::AssertionResult SameText(const QString& expected, const QString& actual)
+{
+    if (expected == actual)
+        return ::testing::AssertionSuccess();
+    qsizetype at = 0;
+    while (at < expected.size() && at < actual.size() && expected[at] == actual[at])
+        ++at;
+    return ::testing::AssertionFailure() << "expected " << expected.size() << " characters, actual " << actual.size()
+                                         << "; from character " << at << " expected \""
+                                         << expected.mid(at, 20).toStdString() << "\", actual \""
+                                         << actual.mid(at, 20).toStdString() << "\"";
+}
+
 TEST_F(Form1HostileUse, LongPasteFailsEveryKeyAndChangesNothing)
 {
     // 1. A state with an operation pending, then a paste that fills the field to its limit
@@ -84,7 +98,7 @@ TEST_F(Form1HostileUse, LongPasteFailsEveryKeyAndChangesNothing)
         QTest::keyClick(box.focusWidget() != nullptr ? box.focusWidget() : &box, Qt::Key_Return);
         closedByEnter = !box.isVisible();
     });
-    EXPECT_TRUE(shownText == ConvertErrorBox(paste)) << "box shows " << shownText.size() << " characters";
+    EXPECT_TRUE(SameText(ConvertErrorBox(paste), shownText));
     EXPECT_TRUE(fits);
     EXPECT_TRUE(closedByEnter);
     EXPECT_EQ(before, Now());
@@ -95,7 +109,7 @@ TEST_F(Form1HostileUse, LongPasteFailsEveryKeyAndChangesNothing)
         TestApp().Boxes.clear();
         QTest::mouseClick(key, Qt::LeftButton);
         ASSERT_EQ(1, TestApp().Boxes.size());
-        EXPECT_TRUE(TestApp().Boxes.front() == ConvertErrorBox(paste));
+        EXPECT_TRUE(SameText(ConvertErrorBox(paste), TestApp().Boxes.front()));
         EXPECT_EQ(before, Now());
     }
 
@@ -139,8 +153,11 @@ TEST_F(Form1HostileUse, RandomClicksAndTextsNeverBreakTheWindow)
                 Edit->insert(text);
             break;
         }
-        default:
-            Edit->setText(QString::number(std::ldexp(static_cast<double>(random() % 2000) - 1000, static_cast<int>(random() % 2000) - 1000), 'g', 17));
+        default: {  // an integer in [-1000, 1000) times 2 to a power in [-1000, 1000)
+            const int exponent = static_cast<int>(random() % 2000) - 1000;
+            const double integer = static_cast<double>(random() % 2000) - 1000;
+            Edit->setText(QString::number(std::ldexp(integer, exponent), 'g', 17));
+        }
         }
         boxes += TestApp().Boxes.size();
         TestApp().Boxes.clear();

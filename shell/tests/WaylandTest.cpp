@@ -21,17 +21,17 @@ QString ToplevelTitled(const QString& log, const QString& title)
 
 TEST(ErrorBoxOnWayland, IsChildOfActiveWindow)
 {
-    ASSERT_EQ(QGuiApplication::platformName(), "wayland");
+    ASSERT_EQ("wayland", QGuiApplication::platformName());
     TForm1 form;
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     // The headless compositor has no seat that could give the window the focus.
     QApplication::setActiveWindow(&form);
-    ASSERT_EQ(QApplication::activeWindow(), &form);
+    ASSERT_EQ(&form, QApplication::activeWindow());
 
     const TSeenBox seen = SeeErrorBox([] { TestApp().HandleException(EConvertError("x")); });
     ASSERT_TRUE(seen.Shown);
-    EXPECT_EQ(seen.Modality, Qt::ApplicationModal);
+    EXPECT_EQ(Qt::ApplicationModal, seen.Modality);
 
     // No graphics driver in the process: with-weston's compositor takes shared memory only.
     QFile maps("/proc/self/maps");
