@@ -1,8 +1,8 @@
 #include "calculator/NumberToText.h"
 
+#include "calculator/DecimalSeparator.h"
 #include "calculator/FloatEnv.h"
 #include "calculator/PowerOfTen.h"
-#include "calculator/TextToNumber.h"
 
 #include <algorithm>
 #include <cstring>

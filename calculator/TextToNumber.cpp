@@ -6,13 +6,9 @@
 #include "calculator/Uint128.h"
 
 #include <algorithm>
-#include <clocale>
 #include <cstdint>
-#include <cstring>
 
 namespace {
-
-char Separator = '.';
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -103,33 +99,11 @@ bool ReadNumberText(std::string_view text, char separator, NumberText& number)
 
 }  // namespace
 
-char DecimalSeparator() { return Separator; }
-void SetDecimalSeparator(char separator) { Separator = separator; }
-
-char DecimalSeparatorFromPoint(const char* point)
-{
-    if (point == nullptr || std::strlen(point) != 1)
-        return '.';
-    // A digit would be read as part of the mantissa, a sign or an exponent letter as the start of
-    // what follows it, and a blank would be one that the text cannot hold or is skipped: the number
-    // written with such a separator would not read back as itself.
-    const char c = point[0];
-    if (IsDigit(c) || std::strchr("+-eE \t\n\v\f\r", c) != nullptr)
-        return '.';
-    return c;
-}
-
-void ReadDecimalSeparator()
-{
-    const std::lconv* numeric = std::localeconv();
-    SetDecimalSeparator(DecimalSeparatorFromPoint(numeric != nullptr ? numeric->decimal_point : nullptr));
-}
-
 bool ScanNumberText(std::string_view text, Extended& value)
 {
     const TMaskedFloatScope masked;
     NumberText number;
-    if (!ReadNumberText(text, Separator, number))
+    if (!ReadNumberText(text, DecimalSeparator(), number))
         return false;
     const auto powerOfTen = static_cast<int>(std::max<std::int64_t>(number.PowerOfTen, -PowerOfTenLimit));
     const Extended scaled = ScaleByPowerOfTen(number.Mantissa.Result(), powerOfTen);

@@ -1,5 +1,6 @@
 #include "calculator/NumberToText.h"
 
+#include "calculator/DecimalSeparator.h"
 #include "calculator/FloatEnv.h"
 #include "calculator/TextToNumber.h"
 #include "calculator/Texts.h"
