@@ -50,6 +50,23 @@ struct NumberText {
     std::int64_t PowerOfTen = 0;
 };
 
+// Reads an optional exponent, "E" or "e", an optional sign and digits up to the cut-off, from
+// `at` on, and moves `at` past it; 0 when there is none or it has no digits.
+int ReadExponent(std::string_view text, std::size_t& at)
+{
+    const auto is = [&](char c) { return at < text.size() && text[at] == c; };
+    if (!is('E') && !is('e'))
+        return 0;
+    ++at;
+    bool negative = false;
+    if (is('+') || is('-'))
+        negative = text[at++] == '-';
+    int exponent = 0;
+    while (at < text.size() && IsDigit(text[at]) && exponent < ExponentCutOff)
+        exponent = exponent * 10 + (text[at++] - '0');
+    return negative ? -exponent : exponent;
+}
+
 // Reads the syntax of `text` into `number`; false for a rejected text. The mantissa's digits
 // accumulate under the caller's environment.
 bool ReadNumberText(std::string_view text, char separator, NumberText& number)
@@ -78,17 +95,7 @@ bool ReadNumberText(std::string_view text, char separator, NumberText& number)
         return false;
 
     // 4. The exponent, up to the cut-off.
-    int exponent = 0;
-    if (is('E') || is('e')) {
-        ++at;
-        bool negativeExponent = false;
-        if (is('+') || is('-'))
-            negativeExponent = text[at++] == '-';
-        while (isDigit() && exponent < ExponentCutOff)
-            exponent = exponent * 10 + (text[at++] - '0');
-        if (negativeExponent)
-            exponent = -exponent;
-    }
+    const int exponent = ReadExponent(text, at);
 
     // 5. Trailing blanks, 6. the end.
     while (is(' '))
