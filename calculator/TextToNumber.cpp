@@ -28,7 +28,28 @@ public:
         Value = Add(Multiply(Value, F1[1]), ExtendedFromUint64(d));
     }
 
+    // Takes the run of digits at the start of `text`; returns its length. At or below
+    // `unchecked`, A × 10 + 9 still fits, so those steps need no test of their own.
+    std::size_t TakeDigits(std::string_view text)
+    {
+        constexpr std::uint64_t unchecked = (~std::uint64_t{0} - 9) / 10;
+        std::size_t count = 0;
+        std::uint64_t integer = Integer;
+        for (; !Widened && count < text.size() && IsDigit(text[count]) && integer <= unchecked; ++count)
+            integer = integer * 10 + static_cast<std::uint64_t>(text[count] - '0');
+        Integer = integer;
+        for (; count < text.size() && IsDigit(text[count]); ++count)
+            Take(text[count]);
+        return count;
+    }
+
     Extended Result() const { return Widened ? Value : ExtendedFromUint64(Integer); }
+    // The mantissa as an integer, while it is one.
+    bool IsInteger(std::uint64_t& integer) const
+    {
+        integer = Integer;
+        return !Widened;
+    }
 
 private:
     std::uint64_t Integer = 0;
@@ -73,7 +94,6 @@ bool ReadNumberText(std::string_view text, char separator, NumberText& number)
 {
     std::size_t at = 0;
     const auto is = [&](char c) { return at < text.size() && text[at] == c; };
-    const auto isDigit = [&] { return at < text.size() && IsDigit(text[at]); };
 
     // 1. Leading blanks, 2. the sign.
     while (is(' '))
@@ -83,13 +103,12 @@ bool ReadNumberText(std::string_view text, char separator, NumberText& number)
 
     // 3. The mantissa: digits, then the separator and more digits; at least one byte of them.
     const std::size_t mantissaStart = at;
-    while (isDigit())
-        number.Mantissa.Take(text[at++]);
-    std::int64_t fractionDigits = 0;
+    at += number.Mantissa.TakeDigits(text.substr(at));
+    std::size_t fractionDigits = 0;
     if (is(separator)) {
         ++at;
-        for (; isDigit(); ++fractionDigits)
-            number.Mantissa.Take(text[at++]);
+        fractionDigits = number.Mantissa.TakeDigits(text.substr(at));
+        at += fractionDigits;
     }
     if (at == mantissaStart)
         return false;
@@ -100,7 +119,7 @@ bool ReadNumberText(std::string_view text, char separator, NumberText& number)
     // 5. Trailing blanks, 6. the end.
     while (is(' '))
         ++at;
-    number.PowerOfTen = exponent - fractionDigits;
+    number.PowerOfTen = exponent - static_cast<std::int64_t>(fractionDigits);
     return at == text.size();
 }
 
@@ -113,7 +132,11 @@ bool ScanNumberText(std::string_view text, Extended& value)
     if (!ReadNumberText(text, DecimalSeparator(), number))
         return false;
     const auto powerOfTen = static_cast<int>(std::max<std::int64_t>(number.PowerOfTen, -PowerOfTenLimit));
-    const Extended scaled = ScaleByPowerOfTen(number.Mantissa.Result(), powerOfTen);
+    // The flags that the fast scaling does not raise are cleared on the way out anyway.
+    std::uint64_t integer = 0;
+    Extended scaled;
+    if (!number.Mantissa.IsInteger(integer) || !ScaleUint64ByPowerOfTen(integer, powerOfTen, scaled))
+        scaled = ScaleByPowerOfTen(number.Mantissa.Result(), powerOfTen);
     const FloatFlags status = StatusFlags();
     if (status.Has(FloatCondition::Overflow) || status.Has(FloatCondition::InvalidOperation))
         return false;
