@@ -111,6 +111,29 @@ Extended RoundPackSig64(bool sign, int exponent, Uint128 m, FloatFlags& flags)
     return Pack(sign, (significand & IntegerBit) != 0 ? 1 : 0, significand);
 }
 
+// Rounds significand × 2^(biased − 1023 − 63), bit 63 set and biased >= 1, to 53 bits: a normal
+// double with `sign`, or an infinity on overflow.
+double RoundToNormalDouble(std::uint64_t sign, int biased, std::uint64_t significand, FloatFlags& flags)
+{
+    // 53 of the 64 significand bits are kept; the rest are rounded off.
+    constexpr std::uint64_t half = 0x400;
+    std::uint64_t kept = significand >> 11;
+    const std::uint64_t rest = significand & 0x7FF;
+    int exponent = biased;
+    if (rest != 0)
+        flags.Raise(FloatCondition::Inexact);
+    if (RoundsUp(kept, rest, half) && ++kept == (std::uint64_t{1} << 53)) {
+        kept >>= 1;
+        ++exponent;
+    }
+    if (exponent >= 0x7FF) {
+        flags.Raise(FloatCondition::Overflow);
+        flags.Raise(FloatCondition::Inexact);
+        return std::bit_cast<double>(sign | 0x7FF0000000000000);
+    }
+    return std::bit_cast<double>(sign | (std::uint64_t(exponent) << 52) | (kept & 0xFFFFFFFFFFFFF));
+}
+
 // The not-a-number result of an operation with a not-a-number operand: a signalling one raises
 // InvalidOperation; a quiet one wins over a signalling one, else the larger significand, then
 // the positive one. The result is quiet.
@@ -329,6 +352,11 @@ Extended ExtendedRoundToInteger(Extended a, FloatFlags& flags)
 double ExtendedToDoubleSig53(Extended a, FloatFlags& flags)
 {
     const std::uint64_t sign = SignOf(a) ? std::uint64_t{1} << 63 : 0;
+    // The common case first: with its integer bit set and its exponent within the double's normal
+    // range, a value is finite and not zero, and Unpack would return its own fields.
+    const int direct = BiasedExponentOf(a) - ExponentBias + 1023;
+    if (direct >= 1 && direct < 0x7FF && (a.Significand & IntegerBit) != 0)
+        return RoundToNormalDouble(sign, direct, a.Significand, flags);
     if (ExtendedIsNaN(a)) {
         if (IsSignalling(a))
             flags.Raise(FloatCondition::InvalidOperation);
@@ -340,25 +368,9 @@ double ExtendedToDoubleSig53(Extended a, FloatFlags& flags)
         return std::bit_cast<double>(sign);
     const Unpacked x = Unpack(a);
     const int biased = x.Exponent + 1023;
-    // 53 of the 64 significand bits are kept; the rest are rounded off.
     constexpr std::uint64_t half = 0x400;
-    if (biased >= 1) {
-        std::uint64_t kept = x.Significand >> 11;
-        const std::uint64_t rest = x.Significand & 0x7FF;
-        int exponent = biased;
-        if (rest != 0)
-            flags.Raise(FloatCondition::Inexact);
-        if (RoundsUp(kept, rest, half) && ++kept == (std::uint64_t{1} << 53)) {
-            kept >>= 1;
-            ++exponent;
-        }
-        if (exponent >= 0x7FF) {
-            flags.Raise(FloatCondition::Overflow);
-            flags.Raise(FloatCondition::Inexact);
-            return std::bit_cast<double>(sign | 0x7FF0000000000000);
-        }
-        return std::bit_cast<double>(sign | (std::uint64_t(exponent) << 52) | (kept & 0xFFFFFFFFFFFFF));
-    }
+    if (biased >= 1)
+        return RoundToNormalDouble(sign, biased, x.Significand, flags);
     // Subnormal: a multiple of 2^-1074, which is the fixed point 75 bits below the top of m.
     // Tiny, judged as in RoundPackSig64, unless rounding to 53 bits carries into the smallest
     // normal: that needs the biased exponent 0, the top 53 bits all ones and at least half a

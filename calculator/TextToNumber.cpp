@@ -6,11 +6,48 @@
 #include "calculator/Uint128.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The eight bytes from `text` as one word, the first byte lowest, on any byte order.
+std::uint64_t EightBytes(const char* text)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, text, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) {
+        std::uint64_t swapped = 0;
+        for (int i = 0; i < 8; ++i, word >>= 8)
+            swapped = (swapped << 8) | (word & 0xFF);
+        word = swapped;
+    }
+    return word;
+}
+
+// When the eight bytes from `text` are all digits, integer × 10^8 plus their value into `integer`.
+// Needs integer × 10^8 + 99999999 < 2^64.
+bool TakeEightDigits(const char* text, std::uint64_t& integer)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highNibbles = 0xF0 * ones;
+    const std::uint64_t bytes = EightBytes(text);
+    // Digits are the bytes 0x30 to 0x39: high nibble 3, and still 3 once 6 is added to each byte
+    // (no byte of 0x30 to 0x3F carries into the next).
+    if ((bytes & highNibbles) != 0x30 * ones || ((bytes + 6 * ones) & highNibbles) != 0x30 * ones)
+        return false;
+    const std::uint64_t digits = bytes - 0x30 * ones;
+    // Pairs, quads, then the eight: each step joins neighbours as high × 10^n + low, high first in
+    // the text and so in the lower byte.
+    const std::uint64_t pairs = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FF;
+    const std::uint64_t quads = (pairs * 100 + (pairs >> 16)) & 0x0000FFFF0000FFFF;
+    const std::uint64_t eight = (quads * 10000 + (quads >> 32)) & 0xFFFFFFFF;
+    integer = integer * 100000000 + eight;
+    return true;
+}
 
 // The mantissa's digits accumulate as A = A × 10 + d. While A stays below 2^64 every step is
 // exact, so an integer does the work; from the first step that is not, the extended type does.
@@ -28,19 +65,26 @@ public:
         Value = Add(Multiply(Value, F1[1]), ExtendedFromUint64(d));
     }
 
-    // Takes the run of digits at the start of `text`; returns its length. At or below
-    // `unchecked`, A × 10 + 9 still fits, so those steps need no test of their own.
+    // Takes the run of digits at the start of `text`; returns its length. While the integer is at
+    // most `eightFit`, eight more digits fit; at most `unchecked`, one more does: those steps need
+    // no test of their own.
     std::size_t TakeDigits(std::string_view text)
     {
-        constexpr std::uint64_t unchecked = (~std::uint64_t{0} - 9) / 10;
-        std::size_t count = 0;
-        std::uint64_t integer = Integer;
-        for (; !Widened && count < text.size() && IsDigit(text[count]) && integer <= unchecked; ++count)
-            integer = integer * 10 + static_cast<std::uint64_t>(text[count] - '0');
-        Integer = integer;
-        for (; count < text.size() && IsDigit(text[count]); ++count)
-            Take(text[count]);
-        return count;
+        const char* at = text.data();
+        const char* const end = at + text.size();
+        if (!Widened) {
+            constexpr std::uint64_t eightFit = (~std::uint64_t{0} - 99999999) / 100000000;
+            constexpr std::uint64_t unchecked = (~std::uint64_t{0} - 9) / 10;
+            std::uint64_t integer = Integer;
+            while (end - at >= 8 && integer <= eightFit && TakeEightDigits(at, integer))
+                at += 8;
+            for (unsigned d = 0; at != end && (d = static_cast<unsigned char>(*at) - 48u) <= 9 && integer <= unchecked; ++at)
+                integer = integer * 10 + d;
+            Integer = integer;
+        }
+        for (; at != end && IsDigit(*at); ++at)
+            Take(*at);
+        return static_cast<std::size_t>(at - text.data());
     }
 
     Extended Result() const { return Widened ? Value : ExtendedFromUint64(Integer); }
