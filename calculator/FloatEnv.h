@@ -31,6 +31,10 @@ Extended Multiply(Extended a, Extended b);
 Extended Divide(Extended a, Extended b);
 Extended RoundToInteger(Extended a);
 
+// Adds the conditions that a computation met to the status flags, as its operations would have
+// one by one: an unmasked one throws its EMathError.
+void SignalConditions(FloatFlags met);
+
 // Narrows to the double that `value` rounds to. Throws EOverflow when |value| >= 2^1024 - 2^970;
 // a value below the normal double range becomes a subnormal or zero, silently.
 double DoubleFromExtended(Extended value);

@@ -3,6 +3,7 @@
 #include "calculator/DecimalSeparator.h"
 #include "calculator/FloatEnv.h"
 #include "calculator/PowerOfTen.h"
+#include "calculator/Uint128.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,6 +12,7 @@
 namespace {
 
 constexpr int RawDigits = 18;
+constexpr std::uint64_t TenToThe18 = 1'000'000'000'000'000'000;
 constexpr int Precision = 15;
 
 // First estimate of the decimal exponent: 19728/65536 ≈ log10(2); the shift floors below zero too.
@@ -65,6 +67,66 @@ int ScaleToEighteenDigits(Extended magnitude, Extended& scaled)
     }
 }
 
+// value × 2^-shift for 1 <= shift <= 127, rounded to nearest with ties to even; a rest that is
+// not zero sets `inexact`.
+Uint128 RoundOffBits(Uint128 value, int shift, bool& inexact)
+{
+    const Uint128 rest = value & ((Uint128{1} << shift) - 1);
+    const Uint128 half = Uint128{1} << (shift - 1);
+    Uint128 kept = value >> shift;
+    if (rest != 0)
+        inexact = true;
+    if (rest > half || (rest == half && (kept.Low & 1) != 0))
+        kept = kept + 1;
+    return kept;
+}
+
+// ScaleToEighteenDigits for a normal double f × 2^(b − 52) where each scaling takes one exact
+// entry 10^n = 5^n × 2^n, 0 <= n <= ExactPowerOfTenLimit; false, having changed nothing, where one
+// does not. Each step is the general step's rounding done on integers:
+// - the product by F1[n]: f × 5^n < 2^53 × 2^63 is exact in 128 bits; rounded to 64 bits, nearest
+//   with ties to even, it is the significand that Multiply gives, and the power of two only moves
+//   the point (the magnitude stays far inside the extended range);
+// - RoundToInteger: the same rounding at the binary point;
+// - the tenth of s < 10^19, rounded to 64 bits and then to an integer: q = s / 10 < 2^60 keeps at
+//   least four bits of r/10, r = s % 10, whose rounding stays on r's side of one half (0.4 × 16 =
+//   6.4, 0.6 × 16 = 9.6) and keeps 0.5 and 0 exact; so the result is q rounded by r, a tie of
+//   r = 5 to even, inexact when r is not 0.
+// Every step's one possible condition is Inexact, which `inexact` collects.
+bool ScaleNormalToEighteenDigits(std::uint64_t f, int b, std::uint64_t& scaled, int& exponent, bool& inexact)
+{
+    exponent = EstimateDecimalExponent(b);
+    for (;;) {
+        const int n = RawDigits - exponent;
+        if (n < 0 || n > ExactPowerOfTenLimit)
+            return false;
+        Uint128 product = Multiply64To128(f, PowerOfFive(n));
+        int scale = n + b - 52;
+        if (const int excess = 64 - CountLeadingZeros(product); excess > 0) {
+            product = RoundOffBits(product, excess, inexact);
+            scale += excess;
+        }
+        // The value lies between 10^16 and 10^19: below 2^64, with its point inside the product.
+        if (scale > CountLeadingZeros(product) - 64 || scale < -127)
+            return false;
+        const Uint128 integer = scale >= 0 ? product << scale : RoundOffBits(product, -scale, inexact);
+        if (integer.High != 0)
+            return false;
+        scaled = integer.Low;
+        if (scaled >= TenToThe18) {
+            const std::uint64_t q = scaled / 10;
+            const std::uint64_t r = scaled % 10;
+            inexact = inexact || r != 0;
+            scaled = q + (r > 5 || (r == 5 && (q & 1) != 0) ? 1 : 0);
+            ++exponent;
+            return true;
+        }
+        if (scaled >= TenToThe18 / 10)
+            return true;
+        --exponent;
+    }
+}
+
 // Cuts the RawDigits digits of `scaled` to Precision, rounding up when the next digit is 5 or
 // more, and stores them without trailing zeros, with the exponent, into `form`. The last two
 // raw digits take no part, so only the first sixteen are written out.
@@ -110,6 +172,26 @@ char* AppendFraction(char* out, const char* digits, char separator, int zeros = 
 }
 
 }  // namespace
+
+bool MakeDecimalFormOfNormal(std::uint64_t doubleBits, DecimalForm& form)
+{
+    const auto biased = static_cast<int>((doubleBits >> 52) & 0x7FF);
+    if (biased == 0 || biased == 0x7FF)
+        return false;
+    const std::uint64_t f = (doubleBits & 0xFFFFFFFFFFFFF) | (std::uint64_t{1} << 52);
+    std::uint64_t scaled = 0;
+    int exponent = 0;
+    bool inexact = false;
+    if (!ScaleNormalToEighteenDigits(f, biased - 1023, scaled, exponent, inexact))
+        return false;
+    FloatFlags met;
+    if (inexact)
+        met.Raise(FloatCondition::Inexact);
+    SignalConditions(met);
+    RoundToPrecision(scaled, exponent, form);
+    form.Negative = (doubleBits >> 63) != 0;
+    return true;
+}
 
 DecimalForm MakeDecimalForm(Extended value)
 {
@@ -179,7 +261,10 @@ AnsiString NumberToDisplayText(const double& value)
     // to bit_cast one, would quieten a signalling not-a-number.
     std::uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
+    DecimalForm form;
+    if (!MakeDecimalFormOfNormal(bits, form))
+        form = MakeDecimalForm(WidenBits(bits));
     char buffer[64];
-    const std::size_t length = FormatGeneral(MakeDecimalForm(WidenBits(bits)), DecimalSeparator(), buffer);
+    const std::size_t length = FormatGeneral(form, DecimalSeparator(), buffer);
     return AnsiString(buffer, length);
 }

@@ -185,6 +185,12 @@ bool QuotientByExactPowerOfTen(std::uint64_t m, int k, Extended& result)
 
 }  // namespace
 
+std::uint64_t PowerOfFive(int k)
+{
+    assert(k >= 0 && k <= ExactPowerOfTenLimit);
+    return PowersOfFive[static_cast<std::size_t>(k)];
+}
+
 bool ScaleUint64ByPowerOfTen(std::uint64_t m, int k, Extended& result)
 {
     if (k < -ExactPowerOfTenLimit || k > ExactPowerOfTenLimit)

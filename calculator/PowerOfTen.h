@@ -22,6 +22,9 @@ Extended ScaleByPowerOfTen(Extended x, int k);
 // The powers of ten of which a 64-bit significand holds 5^k, so that 10^k is an exact extended.
 inline constexpr int ExactPowerOfTenLimit = 27;
 
+// 5^k for 0 <= k <= ExactPowerOfTenLimit.
+std::uint64_t PowerOfFive(int k);
+
 // Where it can tell, ScaleByPowerOfTen(ExtendedFromUint64(m), k) without its conditions: one
 // exact 128-bit product or a 128-bit reciprocal quotient, rounded once. False, with `result`
 // untouched, for |k| above ExactPowerOfTenLimit or a quotient that the general steps must decide.
