@@ -18,19 +18,19 @@ constexpr int Precision = 15;
 // First estimate of the decimal exponent: 19728/65536 ≈ log10(2); the shift floors below zero too.
 int EstimateDecimalExponent(int binaryExponent) { return ((binaryExponent * 19728) >> 16) + 1; }
 
-// Writes value < 10^8 as exactly eight digits, two at a time.
+// Writes value < 10^8 as exactly eight digits, two at a time from a table of pairs.
 void WriteEightDigits(std::uint32_t value, char* out)
 {
     static constexpr char pairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
-    for (int at = 6; at >= 0; at -= 2) {
-        const std::uint32_t pair = value % 100;
-        value /= 100;
-        out[at] = pairs[2 * pair];
-        out[at + 1] = pairs[2 * pair + 1];
-    }
+    const std::uint32_t high = value / 10000;
+    const std::uint32_t low = value % 10000;
+    std::memcpy(out, pairs + 2 * (high / 100), 2);
+    std::memcpy(out + 2, pairs + 2 * (high % 100), 2);
+    std::memcpy(out + 4, pairs + 2 * (low / 100), 2);
+    std::memcpy(out + 6, pairs + 2 * (low % 100), 2);
 }
 
 char* WriteUnsigned(char* out, unsigned value)
@@ -129,46 +129,35 @@ bool ScaleNormalToEighteenDigits(std::uint64_t f, int b, std::uint64_t& scaled, 
 
 // Cuts the RawDigits digits of `scaled` to Precision, rounding up when the next digit is 5 or
 // more, and stores them without trailing zeros, with the exponent, into `form`. The last two
-// raw digits take no part, so only the first sixteen are written out.
+// raw digits take no part.
 void RoundToPrecision(std::uint64_t scaled, int exponent, DecimalForm& form)
 {
-    const std::uint64_t leading = scaled / 100;
-    char raw[16];
-    WriteEightDigits(static_cast<std::uint32_t>(leading / 100000000), raw);
-    WriteEightDigits(static_cast<std::uint32_t>(leading % 100000000), raw + 8);
-
-    int count = Precision;
-    if (raw[Precision] >= '5') {
-        int at = Precision - 1;
-        while (at >= 0 && raw[at] == '9')
-            raw[at--] = '0';
-        if (at < 0) {
-            raw[0] = '1';
-            count = 1;
-            ++exponent;
-        } else {
-            ++raw[at];
-        }
+    constexpr std::uint64_t tenToThe15 = TenToThe18 / 1000;
+    std::uint64_t kept = scaled / 1000;
+    if (scaled / 100 % 10 >= 5 && ++kept == tenToThe15) {
+        // All fifteen were 9: the carry makes the one digit 1.
+        kept = tenToThe15 / 10;
+        ++exponent;
     }
-    while (count > 0 && raw[count - 1] == '0')
+    // 10^15 <= kept × 10 < 10^16: sixteen digits in place, the last a "0", the first not.
+    const std::uint64_t sixteen = kept * 10;
+    WriteEightDigits(static_cast<std::uint32_t>(sixteen / 100000000), form.Digits);
+    WriteEightDigits(static_cast<std::uint32_t>(sixteen % 100000000), form.Digits + 8);
+    int count = Precision;
+    while (form.Digits[count - 1] == '0')
         --count;
-    std::copy_n(raw, count, form.Digits);
     form.Digits[count] = '\0';
     form.Exponent = static_cast<std::int16_t>(exponent);
 }
 
-// Appends the separator and the digits from `digits` on, after `zeros` zeros; nothing when no
-// digit is left.
-char* AppendFraction(char* out, const char* digits, char separator, int zeros = 0)
+// Appends the separator, `zeros` zeros and the `count` digits from `digits`; nothing when count is 0.
+char* AppendFraction(char* out, const char* digits, std::size_t count, char separator, int zeros = 0)
 {
-    if (*digits == '\0')
+    if (count == 0)
         return out;
     *out++ = separator;
-    for (int i = 0; i < zeros; ++i)
-        *out++ = '0';
-    while (*digits != '\0')
-        *out++ = *digits++;
-    return out;
+    out = std::fill_n(out, zeros, '0');
+    return std::copy_n(digits, count, out);
 }
 
 }  // namespace
@@ -232,24 +221,28 @@ std::size_t FormatGeneral(const DecimalForm& form, char separator, char* out)
     if (form.Negative)
         *out++ = '-';
     const char* digits = form.Digits;
+    std::size_t count = 0;
+    while (digits[count] != '\0')
+        ++count;
     const int exponent = form.Exponent;
     if (exponent > Precision || exponent < -3) {
         // 3. Scientific: d[.ddd]E[-]n.
-        *out++ = *digits++;
-        out = AppendFraction(out, digits, separator);
+        *out++ = digits[0];
+        out = AppendFraction(out, digits + 1, count - 1, separator);
         *out++ = 'E';
         if (exponent - 1 < 0)
             *out++ = '-';
         out = WriteUnsigned(out, static_cast<unsigned>(std::abs(exponent - 1)));
     } else if (exponent >= 1) {
         // 4. Fixed with an integer part; missing integer digits are zeros.
-        for (int i = 0; i < exponent; ++i)
-            *out++ = *digits != '\0' ? *digits++ : '0';
-        out = AppendFraction(out, digits, separator);
+        const auto integerDigits = static_cast<std::size_t>(exponent);
+        const std::size_t taken = std::min(count, integerDigits);
+        out = std::fill_n(std::copy_n(digits, taken, out), integerDigits - taken, '0');
+        out = AppendFraction(out, digits + taken, count - taken, separator);
     } else {
         // 5. Fixed below one: 0.000ddd.
         *out++ = '0';
-        out = AppendFraction(out, digits, separator, -exponent);
+        out = AppendFraction(out, digits, count, separator, -exponent);
     }
     return static_cast<std::size_t>(out - start);
 }

@@ -153,7 +153,8 @@ Extended ProductByExactPowerOfTen(std::uint64_t m, int k)
 }
 
 // m / 10^k for 1 <= k <= ExactPowerOfTenLimit, as Divide(ExtendedFromUint64(m), F1[k]) gives it,
-// unless the quotient lies too close to the halfway point between two extendeds: then false.
+// unless the quotient lies too close to the halfway point between two extendeds: then `answered`
+// is false.
 // With M = m normalised to bit 63 and D the significand of 10^k, X = M × 2^127 / D is the exact
 // quotient scaled to 128 bits, and A = floor(M × R / 2^64) with R = Reciprocals[k] = 2^191/D − e,
 // 0 <= e < 1, lies in (X − M/2^64 − 1, X], so A <= X < A + 2; when M < D, X < 2^127 and the
@@ -161,7 +162,7 @@ Extended ProductByExactPowerOfTen(std::uint64_t m, int k)
 // kept ones. If L > half, X rounds up to kept + 1, either from above its halfway point or from
 // just past kept + 1 itself. If L + 4 <= half, X rounds down to kept. Only L within 4 below
 // half, or at it, leaves the side unknown, and so does a tie, which the general steps decide.
-bool QuotientByExactPowerOfTen(std::uint64_t m, int k, Extended& result)
+Extended QuotientByExactPowerOfTen(std::uint64_t m, int k, bool& answered)
 {
     const auto index = static_cast<std::size_t>(k);
     const Uint128 reciprocal = Reciprocals[index];
@@ -177,10 +178,8 @@ bool QuotientByExactPowerOfTen(std::uint64_t m, int k, Extended& result)
     }
     constexpr std::uint64_t half = std::uint64_t{1} << 63;
     constexpr std::uint64_t margin = 4;
-    if (a.Low <= half && a.Low + margin > half)
-        return false;
-    result = PackRounded(a.High, exponent, a.Low > half);
-    return true;
+    answered = a.Low > half || a.Low + margin <= half;
+    return PackRounded(a.High, exponent, a.Low > half);
 }
 
 }  // namespace
@@ -191,17 +190,14 @@ std::uint64_t PowerOfFive(int k)
     return PowersOfFive[static_cast<std::size_t>(k)];
 }
 
-bool ScaleUint64ByPowerOfTen(std::uint64_t m, int k, Extended& result)
+Extended ScaleUint64ByPowerOfTen(std::uint64_t m, int k, bool& answered)
 {
-    if (k < -ExactPowerOfTenLimit || k > ExactPowerOfTenLimit)
-        return false;
-    if (m == 0 || k == 0) {
-        result = ExtendedFromUint64(m);
-        return true;
-    }
-    if (k > 0) {
-        result = ProductByExactPowerOfTen(m, k);
-        return true;
-    }
-    return QuotientByExactPowerOfTen(m, -k, result);
+    answered = k >= -ExactPowerOfTenLimit && k <= ExactPowerOfTenLimit;
+    if (!answered)
+        return {};
+    if (m == 0 || k == 0)
+        return ExtendedFromUint64(m);
+    if (k > 0)
+        return ProductByExactPowerOfTen(m, k);
+    return QuotientByExactPowerOfTen(m, -k, answered);
 }

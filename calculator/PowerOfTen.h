@@ -26,6 +26,7 @@ inline constexpr int ExactPowerOfTenLimit = 27;
 std::uint64_t PowerOfFive(int k);
 
 // Where it can tell, ScaleByPowerOfTen(ExtendedFromUint64(m), k) without its conditions: one
-// exact 128-bit product or a 128-bit reciprocal quotient, rounded once. False, with `result`
-// untouched, for |k| above ExactPowerOfTenLimit or a quotient that the general steps must decide.
-bool ScaleUint64ByPowerOfTen(std::uint64_t m, int k, Extended& result);
+// exact 128-bit product or a 128-bit reciprocal quotient, rounded once. `answered` is false, and
+// the result meaningless, for |k| above ExactPowerOfTenLimit or a quotient that the general steps
+// must decide. (Returned by value: the caller keeps it in registers.)
+Extended ScaleUint64ByPowerOfTen(std::uint64_t m, int k, bool& answered);

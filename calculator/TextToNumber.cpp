@@ -169,29 +169,46 @@ bool ReadNumberText(std::string_view text, char separator, NumberText& number)
 
 }  // namespace
 
-bool ScanNumberText(std::string_view text, Extended& value)
+namespace {
+
+// ScanNumberText's steps, the value returned by value so that it stays in registers.
+Extended Scan(std::string_view text, bool& accepted)
 {
     const TMaskedFloatScope masked;
     NumberText number;
-    if (!ReadNumberText(text, DecimalSeparator(), number))
-        return false;
+    accepted = ReadNumberText(text, DecimalSeparator(), number);
+    if (!accepted)
+        return {};
     const auto powerOfTen = static_cast<int>(std::max<std::int64_t>(number.PowerOfTen, -PowerOfTenLimit));
     // The flags that the fast scaling does not raise are cleared on the way out anyway.
     std::uint64_t integer = 0;
+    bool answered = false;
     Extended scaled;
-    if (!number.Mantissa.IsInteger(integer) || !ScaleUint64ByPowerOfTen(integer, powerOfTen, scaled))
+    if (number.Mantissa.IsInteger(integer))
+        scaled = ScaleUint64ByPowerOfTen(integer, powerOfTen, answered);
+    if (!answered)
         scaled = ScaleByPowerOfTen(number.Mantissa.Result(), powerOfTen);
     const FloatFlags status = StatusFlags();
-    if (status.Has(FloatCondition::Overflow) || status.Has(FloatCondition::InvalidOperation))
-        return false;
-    value = number.Negative ? ExtendedNegate(scaled) : scaled;
-    return true;
+    accepted = !status.Has(FloatCondition::Overflow) && !status.Has(FloatCondition::InvalidOperation);
+    return number.Negative ? ExtendedNegate(scaled) : scaled;
+}
+
+}  // namespace
+
+bool ScanNumberText(std::string_view text, Extended& value)
+{
+    bool accepted = false;
+    const Extended scanned = Scan(text, accepted);
+    if (accepted)
+        value = scanned;
+    return accepted;
 }
 
 double DisplayTextToNumber(const AnsiString& text)
 {
-    Extended value;
-    if (!ScanNumberText(text, value))
+    bool accepted = false;
+    const Extended value = Scan(text, accepted);
+    if (!accepted)
         throw EConvertError("'" + text + ConvertErrorSuffix);
     return DoubleFromExtended(value);
 }

@@ -115,8 +115,9 @@ TEST(ScaleUint64ByPowerOfTen, GivesWhatTheGeneralStepsGive)
     for (const std::uint64_t m : integers)
         for (int k = -ExactPowerOfTenLimit - 1; k <= ExactPowerOfTenLimit + 1; ++k) {
             const TMaskedFloatScope masked;
-            Extended fast;
-            if (!ScaleUint64ByPowerOfTen(m, k, fast)) {
+            bool answered = false;
+            const Extended fast = ScaleUint64ByPowerOfTen(m, k, answered);
+            if (!answered) {
                 EXPECT_TRUE(k < 0 || k > ExactPowerOfTenLimit) << m << " × 10^" << k;
                 continue;
             }
