@@ -4,6 +4,7 @@
 // unmasked).
 
 #include "calculator/PowerOfTen.h"
+#include "calculator/tests/Decomposition.h"
 #include "fuzz/FuzzSupport.h"
 
 #include <algorithm>
@@ -23,37 +24,9 @@ void CheckScaling(std::uint64_t m, int k, const std::string& input)
         Fail("the fast scaling gives the general steps' extended", input);
 }
 
-struct Decomposition {
-    DecimalForm Form;
-    bool Threw = false;
-    FloatFlags Status;
-
-    bool operator==(const Decomposition& other) const
-    {
-        return std::strcmp(Form.Digits, other.Form.Digits) == 0 && Form.Exponent == other.Form.Exponent &&
-               Form.Negative == other.Form.Negative && Threw == other.Threw && Status == other.Status;
-    }
-};
-
-template <typename Steps>
-Decomposition Decompose(std::uint16_t controlWord, Steps steps)
-{
-    Decomposition result;
-    SetFloatEnvironment(controlWord, {});
-    try {
-        steps(result.Form);
-    } catch (const EInvalidOp&) {
-        result.Threw = true;
-    }
-    result.Status = StatusFlags();
-    ResetFloatingPoint();
-    return result;
-}
-
 void CheckDecomposition(std::uint64_t bits, const std::string& input)
 {
-    constexpr std::uint16_t inexactUnmasked = StandardControlWord & ~std::uint16_t{0x20};
-    for (const std::uint16_t controlWord : {StandardControlWord, inexactUnmasked}) {
+    for (const std::uint16_t controlWord : {StandardControlWord, InexactUnmaskedControlWord}) {
         bool answered = false;
         const Decomposition fast = Decompose(controlWord, [&](DecimalForm& form) { answered = MakeDecimalFormOfNormal(bits, form); });
         if (answered && !(fast == Decompose(controlWord, [&](DecimalForm& form) { form = MakeDecimalForm(WidenBits(bits)); })))

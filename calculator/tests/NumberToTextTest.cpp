@@ -4,6 +4,7 @@
 #include "calculator/FloatEnv.h"
 #include "calculator/TextToNumber.h"
 #include "calculator/Texts.h"
+#include "calculator/tests/Decomposition.h"
 #include "calculator/tests/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <ostream>
 #include <random>
 #include <vector>
 
@@ -134,42 +134,8 @@ TEST_F(NumberToDisplayTextTest, WritesShortTextsThatReadBackToThemselves)
     }
 }
 
-
 // The fast decomposition against the general steps on the same double, with Inexact masked and
 // unmasked: the same digits, exponent and sign, or the same error, and the same status flags.
-struct Decomposition {
-    DecimalForm Form;
-    bool Threw = false;
-    FloatFlags Status;
-};
-
-bool operator==(const Decomposition& a, const Decomposition& b)
-{
-    return std::strcmp(a.Form.Digits, b.Form.Digits) == 0 && a.Form.Exponent == b.Form.Exponent &&
-           a.Form.Negative == b.Form.Negative && a.Threw == b.Threw && a.Status == b.Status;
-}
-
-void PrintTo(const Decomposition& d, std::ostream* out)
-{
-    *out << "0." << d.Form.Digits << "E" << d.Form.Exponent << (d.Form.Negative ? " negative" : "")
-         << (d.Threw ? " threw" : "") << " flags " << int{d.Status.Bits};
-}
-
-template <typename Steps>
-Decomposition Decompose(std::uint16_t controlWord, Steps steps)
-{
-    Decomposition result;
-    SetFloatEnvironment(controlWord, {});
-    try {
-        steps(result.Form);
-    } catch (const EInvalidOp&) {
-        result.Threw = true;
-    }
-    result.Status = StatusFlags();
-    ResetFloatingPoint();
-    return result;
-}
-
 TEST(MakeDecimalFormOfNormal, GivesWhatTheGeneralStepsGive)
 {
     std::vector<double> values = {1, 0.1, 1.0 / 3, 2.0 / 3, 123.456, 1e14, 999999999999999.5, 1e15, 1e16, 1e17,
@@ -183,10 +149,9 @@ TEST(MakeDecimalFormOfNormal, GivesWhatTheGeneralStepsGive)
         values.push_back(std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 120) - 120));
         values.push_back(static_cast<double>(random() % 10'000'000) / static_cast<double>(1 + random() % 9999));
     }
-    constexpr std::uint16_t inexactUnmasked = StandardControlWord & ~std::uint16_t{0x20};
     for (const double value : values) {
         const auto bits = std::bit_cast<std::uint64_t>(value);
-        for (const std::uint16_t controlWord : {StandardControlWord, inexactUnmasked}) {
+        for (const std::uint16_t controlWord : {StandardControlWord, InexactUnmaskedControlWord}) {
             bool answered = false;
             const Decomposition fast = Decompose(controlWord, [&](DecimalForm& form) { answered = MakeDecimalFormOfNormal(bits, form); });
             if (!answered)
