@@ -379,6 +379,11 @@ Extended ExtendedRoundToInteger(Extended a, FloatFlags& flags)
 double ExtendedToDoubleSig53(Extended a, FloatFlags& flags)
 {
     const std::uint64_t sign = SignOf(a) ? std::uint64_t{1} << 63 : 0;
+    // The common case first: with its integer bit set and its exponent within the double's normal
+    // range, a value is finite and not zero, and Unpack would return its own fields.
+    const int direct = BiasedExponentOf(a) - ExponentBias + 1023;
+    if (direct >= 1 && direct < 0x7FF && (a.Significand & IntegerBit) != 0)
+        return RoundPackSig53(sign, direct, a.Significand, flags);
     if (ExtendedIsNaN(a)) {
         if (IsSignalling(a))
             flags.Raise(FloatCondition::InvalidOperation);

@@ -63,6 +63,7 @@ auto Checked(Operation operation, Operands... operands)
 }  // namespace
 
 std::uint16_t ControlWord() { return Environment.ControlWord; }
+void SignalConditions(FloatFlags met) { Signal(met); }
 FloatFlags StatusFlags() { return Environment.Status; }
 
 void SetFloatEnvironment(std::uint16_t controlWord, FloatFlags status)

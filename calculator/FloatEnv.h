@@ -35,6 +35,10 @@ Extended RoundToInteger(Extended a);
 // fault found outside the operations, with the environment left as it is.
 [[noreturn]] void RaiseFault(FloatCondition condition);
 
+// Adds the conditions that a computation met to the status flags, as its operations would have
+// one by one: an unmasked one throws its EMathError.
+void SignalConditions(FloatFlags met);
+
 // Narrows to the double that `value` rounds to. Throws EOverflow when |value| >= 2^1024 - 2^970;
 // a value below the normal double range becomes a subnormal or zero, silently.
 double DoubleFromExtended(Extended value);

@@ -1,8 +1,9 @@
 #include "calculator/NumberToText.h"
 
+#include "calculator/DecimalSeparator.h"
 #include "calculator/FloatEnv.h"
 #include "calculator/PowerOfTen.h"
-#include "calculator/TextToNumber.h"
+#include "calculator/Uint128.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,24 +12,25 @@
 namespace {
 
 constexpr int RawDigits = 18;
+constexpr std::uint64_t TenToThe18 = 1'000'000'000'000'000'000;
 constexpr int Precision = 15;
 
 // First estimate of the decimal exponent: 19728/65536 ≈ log10(2); the shift floors below zero too.
 int EstimateDecimalExponent(int binaryExponent) { return ((binaryExponent * 19728) >> 16) + 1; }
 
-// Writes value < 10^8 as exactly eight digits, two at a time.
+// Writes value < 10^8 as exactly eight digits, two at a time from a table of pairs.
 void WriteEightDigits(std::uint32_t value, char* out)
 {
     static constexpr char pairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
-    for (int at = 6; at >= 0; at -= 2) {
-        const std::uint32_t pair = value % 100;
-        value /= 100;
-        out[at] = pairs[2 * pair];
-        out[at + 1] = pairs[2 * pair + 1];
-    }
+    const std::uint32_t high = value / 10000;
+    const std::uint32_t low = value % 10000;
+    std::memcpy(out, pairs + 2 * (high / 100), 2);
+    std::memcpy(out + 2, pairs + 2 * (high % 100), 2);
+    std::memcpy(out + 4, pairs + 2 * (low / 100), 2);
+    std::memcpy(out + 6, pairs + 2 * (low % 100), 2);
 }
 
 char* WriteUnsigned(char* out, unsigned value)
@@ -65,51 +67,120 @@ int ScaleToEighteenDigits(Extended magnitude, Extended& scaled)
     }
 }
 
+// value × 2^-shift for 1 <= shift <= 127, rounded to nearest with ties to even; a rest that is
+// not zero sets `inexact`.
+Uint128 RoundOffBits(Uint128 value, int shift, bool& inexact)
+{
+    const Uint128 rest = value & ((Uint128{1} << shift) - 1);
+    const Uint128 half = Uint128{1} << (shift - 1);
+    Uint128 kept = value >> shift;
+    if (rest != 0)
+        inexact = true;
+    if (rest > half || (rest == half && (kept.Low & 1) != 0))
+        kept = kept + 1;
+    return kept;
+}
+
+// ScaleToEighteenDigits for a normal double f × 2^(b − 52) where each scaling takes one exact
+// entry 10^n = 5^n × 2^n, 0 <= n <= ExactPowerOfTenLimit; false, having changed nothing, where one
+// does not. Each step is the general step's rounding done on integers:
+// - the product by F1[n]: f × 5^n < 2^53 × 2^63 is exact in 128 bits; rounded to 64 bits, nearest
+//   with ties to even, it is the significand that Multiply gives, and the power of two only moves
+//   the point (the magnitude stays far inside the extended range);
+// - RoundToInteger: the same rounding at the binary point;
+// - the tenth of s < 10^19, rounded to 64 bits and then to an integer: q = s / 10 < 2^60 keeps at
+//   least four bits of r/10, r = s % 10, whose rounding stays on r's side of one half (0.4 × 16 =
+//   6.4, 0.6 × 16 = 9.6) and keeps 0.5 and 0 exact; so the result is q rounded by r, a tie of
+//   r = 5 to even, inexact when r is not 0.
+// Every step's one possible condition is Inexact, which `inexact` collects.
+bool ScaleNormalToEighteenDigits(std::uint64_t f, int b, std::uint64_t& scaled, int& exponent, bool& inexact)
+{
+    exponent = EstimateDecimalExponent(b);
+    for (;;) {
+        const int n = RawDigits - exponent;
+        if (n < 0 || n > ExactPowerOfTenLimit)
+            return false;
+        Uint128 product = Multiply64To128(f, PowerOfFive(n));
+        int scale = n + b - 52;
+        if (const int excess = 64 - CountLeadingZeros(product); excess > 0) {
+            product = RoundOffBits(product, excess, inexact);
+            scale += excess;
+        }
+        // The value lies between 10^16 and 10^19: below 2^64, with its point inside the product.
+        if (scale > CountLeadingZeros(product) - 64 || scale < -127)
+            return false;
+        const Uint128 integer = scale >= 0 ? product << scale : RoundOffBits(product, -scale, inexact);
+        if (integer.High != 0)
+            return false;
+        scaled = integer.Low;
+        if (scaled >= TenToThe18) {
+            const std::uint64_t q = scaled / 10;
+            const std::uint64_t r = scaled % 10;
+            inexact = inexact || r != 0;
+            scaled = q + (r > 5 || (r == 5 && (q & 1) != 0) ? 1 : 0);
+            ++exponent;
+            return true;
+        }
+        if (scaled >= TenToThe18 / 10)
+            return true;
+        --exponent;
+    }
+}
+
 // Cuts the RawDigits digits of `scaled` to Precision, rounding up when the next digit is 5 or
 // more, and stores them without trailing zeros, with the exponent, into `form`. The last two
-// raw digits take no part, so only the first sixteen are written out.
+// raw digits take no part.
 void RoundToPrecision(std::uint64_t scaled, int exponent, DecimalForm& form)
 {
-    const std::uint64_t leading = scaled / 100;
-    char raw[16];
-    WriteEightDigits(static_cast<std::uint32_t>(leading / 100000000), raw);
-    WriteEightDigits(static_cast<std::uint32_t>(leading % 100000000), raw + 8);
-
-    int count = Precision;
-    if (raw[Precision] >= '5') {
-        int at = Precision - 1;
-        while (at >= 0 && raw[at] == '9')
-            raw[at--] = '0';
-        if (at < 0) {
-            raw[0] = '1';
-            count = 1;
-            ++exponent;
-        } else {
-            ++raw[at];
-        }
+    constexpr std::uint64_t tenToThe15 = TenToThe18 / 1000;
+    std::uint64_t kept = scaled / 1000;
+    if (scaled / 100 % 10 >= 5 && ++kept == tenToThe15) {
+        // All fifteen were 9: the carry makes the one digit 1.
+        kept = tenToThe15 / 10;
+        ++exponent;
     }
-    while (count > 0 && raw[count - 1] == '0')
+    // 10^15 <= kept × 10 < 10^16: sixteen digits in place, the last a "0", the first not.
+    const std::uint64_t sixteen = kept * 10;
+    WriteEightDigits(static_cast<std::uint32_t>(sixteen / 100000000), form.Digits);
+    WriteEightDigits(static_cast<std::uint32_t>(sixteen % 100000000), form.Digits + 8);
+    int count = Precision;
+    while (form.Digits[count - 1] == '0')
         --count;
-    std::copy_n(raw, count, form.Digits);
     form.Digits[count] = '\0';
     form.Exponent = static_cast<std::int16_t>(exponent);
 }
 
-// Appends the separator and the digits from `digits` on, after `zeros` zeros; nothing when no
-// digit is left.
-char* AppendFraction(char* out, const char* digits, char separator, int zeros = 0)
+// Appends the separator, `zeros` zeros and the `count` digits from `digits`; nothing when count is 0.
+char* AppendFraction(char* out, const char* digits, std::size_t count, char separator, int zeros = 0)
 {
-    if (*digits == '\0')
+    if (count == 0)
         return out;
     *out++ = separator;
-    for (int i = 0; i < zeros; ++i)
-        *out++ = '0';
-    while (*digits != '\0')
-        *out++ = *digits++;
-    return out;
+    out = std::fill_n(out, zeros, '0');
+    return std::copy_n(digits, count, out);
 }
 
 }  // namespace
+
+bool MakeDecimalFormOfNormal(std::uint64_t doubleBits, DecimalForm& form)
+{
+    const auto biased = static_cast<int>((doubleBits >> 52) & 0x7FF);
+    if (biased == 0 || biased == 0x7FF)
+        return false;
+    const std::uint64_t f = (doubleBits & 0xFFFFFFFFFFFFF) | (std::uint64_t{1} << 52);
+    std::uint64_t scaled = 0;
+    int exponent = 0;
+    bool inexact = false;
+    if (!ScaleNormalToEighteenDigits(f, biased - 1023, scaled, exponent, inexact))
+        return false;
+    FloatFlags met;
+    if (inexact)
+        met.Raise(FloatCondition::Inexact);
+    SignalConditions(met);
+    RoundToPrecision(scaled, exponent, form);
+    form.Negative = (doubleBits >> 63) != 0;
+    return true;
+}
 
 DecimalForm MakeDecimalForm(Extended value)
 {
@@ -150,24 +221,28 @@ std::size_t FormatGeneral(const DecimalForm& form, char separator, char* out)
     if (form.Negative)
         *out++ = '-';
     const char* digits = form.Digits;
+    std::size_t count = 0;
+    while (digits[count] != '\0')
+        ++count;
     const int exponent = form.Exponent;
     if (exponent > Precision || exponent < -3) {
         // 3. Scientific: d[.ddd]E[-]n.
-        *out++ = *digits++;
-        out = AppendFraction(out, digits, separator);
+        *out++ = digits[0];
+        out = AppendFraction(out, digits + 1, count - 1, separator);
         *out++ = 'E';
         if (exponent - 1 < 0)
             *out++ = '-';
         out = WriteUnsigned(out, static_cast<unsigned>(std::abs(exponent - 1)));
     } else if (exponent >= 1) {
         // 4. Fixed with an integer part; missing integer digits are zeros.
-        for (int i = 0; i < exponent; ++i)
-            *out++ = *digits != '\0' ? *digits++ : '0';
-        out = AppendFraction(out, digits, separator);
+        const auto integerDigits = static_cast<std::size_t>(exponent);
+        const std::size_t taken = std::min(count, integerDigits);
+        out = std::fill_n(std::copy_n(digits, taken, out), integerDigits - taken, '0');
+        out = AppendFraction(out, digits + taken, count - taken, separator);
     } else {
         // 5. Fixed below one: 0.000ddd.
         *out++ = '0';
-        out = AppendFraction(out, digits, separator, -exponent);
+        out = AppendFraction(out, digits, count, separator, -exponent);
     }
     return static_cast<std::size_t>(out - start);
 }
@@ -179,7 +254,10 @@ AnsiString NumberToDisplayText(const double& value)
     // to bit_cast one, would quieten a signalling not-a-number.
     std::uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
+    DecimalForm form;
+    if (!MakeDecimalFormOfNormal(bits, form))
+        form = MakeDecimalForm(WidenBits(bits));
     char buffer[64];
-    const std::size_t length = FormatGeneral(MakeDecimalForm(WidenBits(bits)), DecimalSeparator(), buffer);
+    const std::size_t length = FormatGeneral(form, DecimalSeparator(), buffer);
     return AnsiString(buffer, length);
 }

@@ -21,6 +21,11 @@ struct DecimalForm {
 // Decomposes a widened double into at most 15 significant digits, under the current environment.
 DecimalForm MakeDecimalForm(Extended value);
 
+// The form that MakeDecimalForm(WidenBits(doubleBits)) gives, its conditions signalled the same,
+// for a normal double that one exact power of ten scales to eighteen digits; false, having
+// changed nothing, for any other.
+bool MakeDecimalFormOfNormal(std::uint64_t doubleBits, DecimalForm& form);
+
 // Lays `form` out in the general format of precision 15 into `out`, which holds 64 bytes;
 // returns the number of bytes written (at most 22).
 std::size_t FormatGeneral(const DecimalForm& form, char separator, char* out);

@@ -6,15 +6,48 @@
 #include "calculator/Uint128.h"
 
 #include <algorithm>
-#include <clocale>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
 namespace {
 
-char Separator = '.';
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The eight bytes from `text` as one word, the first byte lowest, on any byte order.
+std::uint64_t EightBytes(const char* text)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, text, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) {
+        std::uint64_t swapped = 0;
+        for (int i = 0; i < 8; ++i, word >>= 8)
+            swapped = (swapped << 8) | (word & 0xFF);
+        word = swapped;
+    }
+    return word;
+}
+
+// When the eight bytes from `text` are all digits, integer × 10^8 plus their value into `integer`.
+// Needs integer × 10^8 + 99999999 < 2^64.
+bool TakeEightDigits(const char* text, std::uint64_t& integer)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highNibbles = 0xF0 * ones;
+    const std::uint64_t bytes = EightBytes(text);
+    // Digits are the bytes 0x30 to 0x39: high nibble 3, and still 3 once 6 is added to each byte
+    // (no byte of 0x30 to 0x3F carries into the next).
+    if ((bytes & highNibbles) != 0x30 * ones || ((bytes + 6 * ones) & highNibbles) != 0x30 * ones)
+        return false;
+    const std::uint64_t digits = bytes - 0x30 * ones;
+    // Pairs, quads, then the eight: each step joins neighbours as high × 10^n + low, high first in
+    // the text and so in the lower byte.
+    const std::uint64_t pairs = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FF;
+    const std::uint64_t quads = (pairs * 100 + (pairs >> 16)) & 0x0000FFFF0000FFFF;
+    const std::uint64_t eight = (quads * 10000 + (quads >> 32)) & 0xFFFFFFFF;
+    integer = integer * 100000000 + eight;
+    return true;
+}
 
 // The mantissa's digits accumulate as A = A × 10 + d. While A stays below 2^64 every step is
 // exact, so an integer does the work; from the first step that is not, the extended type does.
@@ -32,7 +65,35 @@ public:
         Value = Add(Multiply(Value, F1[1]), ExtendedFromUint64(d));
     }
 
+    // Takes the run of digits at the start of `text`; returns its length. While the integer is at
+    // most `eightFit`, eight more digits fit; at most `unchecked`, one more does: those steps need
+    // no test of their own.
+    std::size_t TakeDigits(std::string_view text)
+    {
+        const char* at = text.data();
+        const char* const end = at + text.size();
+        if (!Widened) {
+            constexpr std::uint64_t eightFit = (~std::uint64_t{0} - 99999999) / 100000000;
+            constexpr std::uint64_t unchecked = (~std::uint64_t{0} - 9) / 10;
+            std::uint64_t integer = Integer;
+            while (end - at >= 8 && integer <= eightFit && TakeEightDigits(at, integer))
+                at += 8;
+            for (unsigned d = 0; at != end && (d = static_cast<unsigned char>(*at) - 48u) <= 9 && integer <= unchecked; ++at)
+                integer = integer * 10 + d;
+            Integer = integer;
+        }
+        for (; at != end && IsDigit(*at); ++at)
+            Take(*at);
+        return static_cast<std::size_t>(at - text.data());
+    }
+
     Extended Result() const { return Widened ? Value : ExtendedFromUint64(Integer); }
+    // The mantissa as an integer, while it is one.
+    bool IsInteger(std::uint64_t& integer) const
+    {
+        integer = Integer;
+        return !Widened;
+    }
 
 private:
     std::uint64_t Integer = 0;
@@ -54,13 +115,29 @@ struct NumberText {
     std::int64_t PowerOfTen = 0;
 };
 
+// Reads an optional exponent, "E" or "e", an optional sign and digits up to the cut-off, from
+// `at` on, and moves `at` past it; 0 when there is none or it has no digits.
+int ReadExponent(std::string_view text, std::size_t& at)
+{
+    const auto is = [&](char c) { return at < text.size() && text[at] == c; };
+    if (!is('E') && !is('e'))
+        return 0;
+    ++at;
+    bool negative = false;
+    if (is('+') || is('-'))
+        negative = text[at++] == '-';
+    int exponent = 0;
+    while (at < text.size() && IsDigit(text[at]) && exponent < ExponentCutOff)
+        exponent = exponent * 10 + (text[at++] - '0');
+    return negative ? -exponent : exponent;
+}
+
 // Reads the syntax of `text` into `number`; false for a rejected text. The mantissa's digits
 // accumulate under the caller's environment.
 bool ReadNumberText(std::string_view text, char separator, NumberText& number)
 {
     std::size_t at = 0;
     const auto is = [&](char c) { return at < text.size() && text[at] == c; };
-    const auto isDigit = [&] { return at < text.size() && IsDigit(text[at]); };
 
     // 1. Leading blanks, 2. the sign.
     while (is(' '))
@@ -70,80 +147,68 @@ bool ReadNumberText(std::string_view text, char separator, NumberText& number)
 
     // 3. The mantissa: digits, then the separator and more digits; at least one byte of them.
     const std::size_t mantissaStart = at;
-    while (isDigit())
-        number.Mantissa.Take(text[at++]);
-    std::int64_t fractionDigits = 0;
+    at += number.Mantissa.TakeDigits(text.substr(at));
+    std::size_t fractionDigits = 0;
     if (is(separator)) {
         ++at;
-        for (; isDigit(); ++fractionDigits)
-            number.Mantissa.Take(text[at++]);
+        fractionDigits = number.Mantissa.TakeDigits(text.substr(at));
+        at += fractionDigits;
     }
     if (at == mantissaStart)
         return false;
 
     // 4. The exponent, up to the cut-off.
-    int exponent = 0;
-    if (is('E') || is('e')) {
-        ++at;
-        bool negativeExponent = false;
-        if (is('+') || is('-'))
-            negativeExponent = text[at++] == '-';
-        while (isDigit() && exponent < ExponentCutOff)
-            exponent = exponent * 10 + (text[at++] - '0');
-        if (negativeExponent)
-            exponent = -exponent;
-    }
+    const int exponent = ReadExponent(text, at);
 
     // 5. Trailing blanks, 6. the end.
     while (is(' '))
         ++at;
-    number.PowerOfTen = exponent - fractionDigits;
+    number.PowerOfTen = exponent - static_cast<std::int64_t>(fractionDigits);
     return at == text.size();
 }
 
 }  // namespace
 
-char DecimalSeparator() { return Separator; }
-void SetDecimalSeparator(char separator) { Separator = separator; }
+namespace {
 
-char DecimalSeparatorFromPoint(const char* point)
-{
-    if (point == nullptr || std::strlen(point) != 1)
-        return '.';
-    // A digit would be read as part of the mantissa, a sign or an exponent letter as the start of
-    // what follows it, and a blank would be one that the text cannot hold or is skipped: the number
-    // written with such a separator would not read back as itself.
-    const char c = point[0];
-    if (IsDigit(c) || std::strchr("+-eE \t\n\v\f\r", c) != nullptr)
-        return '.';
-    return c;
-}
-
-void ReadDecimalSeparator()
-{
-    const std::lconv* numeric = std::localeconv();
-    SetDecimalSeparator(DecimalSeparatorFromPoint(numeric != nullptr ? numeric->decimal_point : nullptr));
-}
-
-bool ScanNumberText(std::string_view text, Extended& value)
+// ScanNumberText's steps, the value returned by value so that it stays in registers.
+Extended Scan(std::string_view text, bool& accepted)
 {
     const TMaskedFloatScope masked;
     NumberText number;
-    if (!ReadNumberText(text, Separator, number))
-        return false;
+    accepted = ReadNumberText(text, DecimalSeparator(), number);
+    if (!accepted)
+        return {};
     const auto powerOfTen = static_cast<int>(std::max<std::int64_t>(number.PowerOfTen, -PowerOfTenLimit));
-    const Extended scaled = ScaleByPowerOfTen(number.Mantissa.Result(), powerOfTen);
+    // The flags that the fast scaling does not raise are cleared on the way out anyway.
+    std::uint64_t integer = 0;
+    bool answered = false;
+    Extended scaled;
+    if (number.Mantissa.IsInteger(integer))
+        scaled = ScaleUint64ByPowerOfTen(integer, powerOfTen, answered);
+    if (!answered)
+        scaled = ScaleByPowerOfTen(number.Mantissa.Result(), powerOfTen);
     const FloatFlags status = StatusFlags();
-    if (status.Has(FloatCondition::Overflow) || status.Has(FloatCondition::InvalidOperation))
-        return false;
-    value = number.Negative ? ExtendedNegate(scaled) : scaled;
-    return true;
+    accepted = !status.Has(FloatCondition::Overflow) && !status.Has(FloatCondition::InvalidOperation);
+    return number.Negative ? ExtendedNegate(scaled) : scaled;
+}
+
+}  // namespace
+
+bool ScanNumberText(std::string_view text, Extended& value)
+{
+    bool accepted = false;
+    const Extended scanned = Scan(text, accepted);
+    if (accepted)
+        value = scanned;
+    return accepted;
 }
 
 double DisplayTextToNumber(const AnsiString& text)
 {
-    Extended value;
-    if (!ScanNumberText(text, value))
+    bool accepted = false;
+    const Extended value = Scan(text, accepted);
+    if (!accepted)
         throw EConvertError("'" + text + ConvertErrorSuffix);
     return DoubleFromExtended(value);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calculator/DecimalSeparator.h"
 #include "calculator/Errors.h"
 #include "calculator/FloatEnv.h"
 #include "calculator/NumberToText.h"

@@ -1,6 +1,7 @@
 // Replays the golden corpus, which the x87 reference wrote on x86-64, through the calculator:
 // every text's value or error, every double's display text, every key's state and error.
 
+#include "calculator/DecimalSeparator.h"
 #include "calculator/Engine.h"
 #include "calculator/FloatEnv.h"
 #include "calculator/NumberToText.h"

@@ -2,6 +2,7 @@
 // x87 reference; checks on the way that the calculator agrees with it, and fails if it does not.
 // Run through scripts/golden, which packs the files into golden/corpus.tar.xz.
 
+#include "calculator/DecimalSeparator.h"
 #include "calculator/Engine.h"
 #include "calculator/FloatEnv.h"
 #include "calculator/NumberToText.h"

@@ -1,7 +1,7 @@
 #include "shell/Application.h"
 
 #include "calculator/FloatEnv.h"
-#include "calculator/TextToNumber.h"
+#include "calculator/DecimalSeparator.h"
 #include "calculator/Texts.h"
 #include "shell/icons/Calculator.xpm"
 

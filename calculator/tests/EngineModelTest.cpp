@@ -1,5 +1,6 @@
 #include "calculator/Engine.h"
 
+#include "calculator/DecimalSeparator.h"
 #include "calculator/FloatEnv.h"
 #include "calculator/NumberToText.h"
 #include "calculator/TextToNumber.h"

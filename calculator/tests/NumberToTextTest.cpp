@@ -1,8 +1,10 @@
 #include "calculator/NumberToText.h"
 
+#include "calculator/DecimalSeparator.h"
 #include "calculator/FloatEnv.h"
 #include "calculator/TextToNumber.h"
 #include "calculator/Texts.h"
+#include "calculator/tests/Decomposition.h"
 #include "calculator/tests/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -120,6 +123,34 @@ TEST_F(NumberToDisplayTextTest, WritesShortTextsThatReadBackToThemselves)
             continue;
         }
         ASSERT_EQ(text, NumberToDisplayText(DisplayTextToNumber(text)));
+    }
+}
+
+// The fast decomposition against the general steps on the same double, with Inexact masked and
+// unmasked: the same digits, exponent and sign, or the same error, and the same status flags.
+TEST(MakeDecimalFormOfNormal, GivesWhatTheGeneralStepsGive)
+{
+    std::vector<double> values = {1, 0.1, 1.0 / 3, 2.0 / 3, 123.456, 1e14, 999999999999999.5, 1e15, 1e16, 1e17,
+                                  1e18, 1e-10, 9.999999999999999e17, 12345678901234.25, -123456789012344.5,
+                                  3.960509066019545, 9.999999999999995e-5, 0.000123456789012345, 9.98e-206,
+                                  0x1.fffffffffffffp+59, 0x1p+60, 0x1p-36, 4503599627370497.5};
+    std::mt19937_64 random(0x5EED0400);
+    for (int i = 0; i < 30'000; ++i) {
+        values.push_back(std::bit_cast<double>(random()));
+        // Around the range where one exact power scales: 10^-10 to 10^18, and quotients.
+        values.push_back(std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 120) - 120));
+        values.push_back(static_cast<double>(random() % 10'000'000) / static_cast<double>(1 + random() % 9999));
+    }
+    for (const double value : values) {
+        const auto bits = std::bit_cast<std::uint64_t>(value);
+        for (const std::uint16_t controlWord : {StandardControlWord, InexactUnmaskedControlWord}) {
+            bool answered = false;
+            const Decomposition fast = Decompose(controlWord, [&](DecimalForm& form) { answered = MakeDecimalFormOfNormal(bits, form); });
+            if (!answered)
+                continue;
+            SCOPED_TRACE(Describe(value));
+            EXPECT_EQ(Decompose(controlWord, [&](DecimalForm& form) { form = MakeDecimalForm(WidenBits(bits)); }), fast);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -94,6 +95,35 @@ TEST(ScaleByPowerOfTen, UsesOneFactorPerTableInOrder)
         SCOPED_TRACE(row.K);
         EXPECT_TRUE(SameBits(row.Expected, ScaleByPowerOfTen(one, row.K)));
     }
+}
+
+
+// The fast scaling against the general steps, masked, on integers that reach every exact power:
+// exact quotients (multiples of 5^k), ties and near-ties of the product, both ends of the
+// 64-bit range and random ones; where it answers, the bits must be the same.
+TEST(ScaleUint64ByPowerOfTen, GivesWhatTheGeneralStepsGive)
+{
+    std::mt19937_64 random(0x5EED0300);
+    std::vector<std::uint64_t> integers = {1, 2, 3, 5, 9, 10, 0x8000000000000000, ~std::uint64_t{0},
+                                           ~std::uint64_t{0} - 1, 0xFFFFFFFFFFFFF800, 0x20000000000401};
+    std::uint64_t five = 1;
+    for (int k = 0; k <= ExactPowerOfTenLimit; ++k, five *= 5)
+        for (std::uint64_t j : {std::uint64_t{1}, std::uint64_t{3}, std::uint64_t{7}, ~std::uint64_t{0} / five})
+            integers.push_back(five * j);
+    for (int i = 0; i < 5'000; ++i)
+        integers.push_back(random() >> (random() % 64));
+    for (const std::uint64_t m : integers)
+        for (int k = -ExactPowerOfTenLimit - 1; k <= ExactPowerOfTenLimit + 1; ++k) {
+            const TMaskedFloatScope masked;
+            bool answered = false;
+            const Extended fast = ScaleUint64ByPowerOfTen(m, k, answered);
+            if (!answered) {
+                EXPECT_TRUE(k < 0 || k > ExactPowerOfTenLimit) << m << " × 10^" << k;
+                continue;
+            }
+            SCOPED_TRACE(testing::Message() << m << " × 10^" << k);
+            EXPECT_TRUE(SameBits(ScaleByPowerOfTen(ExtendedFromUint64(m), k), fast));
+        }
 }
 
 }  // namespace

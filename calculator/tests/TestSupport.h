@@ -3,7 +3,7 @@
 #include "calculator/Errors.h"
 #include "calculator/Extended.h"
 #include "calculator/FloatEnv.h"
-#include "calculator/TextToNumber.h"
+#include "calculator/DecimalSeparator.h"
 #include "calculator/tests/X87.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <string>
 
@@ -14,7 +13,6 @@ namespace {
 
 using DisplayTextToNumberTest = TStandardEnvironment;
 using ScanNumberTextTest = TStandardEnvironment;
-using DecimalSeparatorTest = TStandardEnvironment;
 
 std::string ConvertMessage(const std::string& text) { return "'" + text + ConvertErrorSuffix; }
 
@@ -153,60 +151,12 @@ TEST_F(ScanNumberTextTest, RestoresTheControlWordAndClearsTheFlags)
     }
 }
 
-TEST_F(DecimalSeparatorTest, CommaTakesThePlaceOfThePoint)
+TEST_F(DisplayTextToNumberTest, TakesTheCommaInPlaceOfThePoint)
 {
     SetDecimalSeparator(',');
     EXPECT_TRUE(SameBits(1.5, DisplayTextToNumber("1,5")));
     EXPECT_TRUE(SameBits(-0.0, DisplayTextToNumber("-,")));
     EXPECT_THROW_MSG(DisplayTextToNumber("1.5"), EConvertError, ConvertMessage("1.5"));
-}
-
-// A decimal point that a number's text holds for itself would make the written number read back
-// as another or not at all (with "0", 3 ÷ 2 would show 105): "." takes its place, as it takes
-// that of a point that is not one byte.
-TEST_F(DecimalSeparatorTest, FallsBackToThePointForOneThatCannotSeparate)
-{
-    struct Row {
-        const char* point;
-        char separator;
-    };
-    const Row rows[] = {
-        {",", ','}, {".", '.'}, {"'", '\''}, {"/", '/'}, {"_", '_'},
-        {"0", '.'}, {"5", '.'}, {"9", '.'},
-        {"+", '.'}, {"-", '.'}, {"e", '.'}, {"E", '.'},
-        {" ", '.'}, {"\t", '.'}, {"\n", '.'}, {"\v", '.'}, {"\f", '.'}, {"\r", '.'},
-        {"", '.'}, {",,", '.'}, {"\u066b", '.'},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << "point \"" << row.point << '"');
-        EXPECT_EQ(row.separator, DecimalSeparatorFromPoint(row.point));
-    }
-    EXPECT_EQ('.', DecimalSeparatorFromPoint(nullptr));
-}
-
-// Reads LC_NUMERIC of a named locale, restoring the process's afterwards.
-char SeparatorOfLocale(const char* name)
-{
-    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-    if (std::setlocale(LC_NUMERIC, name) == nullptr)
-        return '\0';
-    ReadDecimalSeparator();
-    std::setlocale(LC_NUMERIC, saved.c_str());
-    return DecimalSeparator();
-}
-
-TEST_F(DecimalSeparatorTest, ComesFromTheLocaleAndFallsBackToThePoint)
-{
-    EXPECT_EQ('.', SeparatorOfLocale("C"));
-    const char comma = SeparatorOfLocale("de_DE.UTF-8");
-    if (comma == '\0')
-        GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
-    EXPECT_EQ(',', comma);
-    // Pashto's separator is U+066B, two bytes in UTF-8: not one byte, so ".".
-    const char wide = SeparatorOfLocale("ps_AF.UTF-8");
-    if (wide == '\0')
-        GTEST_SKIP() << "locale ps_AF.UTF-8 is not installed";
-    EXPECT_EQ('.', wide);
 }
 
 }  // namespace
