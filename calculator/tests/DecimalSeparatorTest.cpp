@@ -51,15 +51,24 @@ char SeparatorOfLocale(const char* name)
 TEST_F(DecimalSeparatorTest, ComesFromTheLocaleAndFallsBackToThePoint)
 {
     EXPECT_EQ('.', SeparatorOfLocale("C"));
+#ifdef _WIN32
+    // The Windows C runtime knows locales only by its own names (it refuses de_DE.UTF-8) and has
+    // no UTF-8 ones, where a separator of two bytes such as Pashto's comes from.
+    const char comma = SeparatorOfLocale("German_Germany.1252");
+    if (comma == '\0')
+        GTEST_SKIP() << "the C runtime does not know the locale German_Germany.1252";
+    EXPECT_EQ(',', comma);
+#else
     const char comma = SeparatorOfLocale("de_DE.UTF-8");
     if (comma == '\0')
-        GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+        GTEST_SKIP() << "locale de_DE.UTF-8 is not installed (scripts/setup --test makes it)";
     EXPECT_EQ(',', comma);
     // Pashto's separator is U+066B, two bytes in UTF-8: not one byte, so ".".
     const char wide = SeparatorOfLocale("ps_AF.UTF-8");
     if (wide == '\0')
-        GTEST_SKIP() << "locale ps_AF.UTF-8 is not installed";
+        GTEST_SKIP() << "locale ps_AF.UTF-8 is not installed (scripts/setup --test makes it)";
     EXPECT_EQ('.', wide);
+#endif
 }
 
 }  // namespace

@@ -16,6 +16,11 @@ namespace {
 
 constexpr Extended One{0x8000000000000000, 0x3FFF};
 
+struct NativeNarrowing {
+    double Value;
+    FloatFlags Flags;
+};
+
 // The oracle: the x87 unit. Each native operation runs one instruction under the process's
 // default control word (all masked, 64-bit precision, to nearest). Where there is no x87 unit
 // the oracle tests skip before they reach these, which are stubs there.
@@ -50,12 +55,23 @@ long double NativeRoundToInteger(long double x)
     asm volatile("frndint" : "+t"(x));
     return x;
 }
+
+// Narrows with one store, and reads the status word before anything is loaded back: reloading
+// a subnormal double would raise the denormal-operand flag on a real unit.
+NativeNarrowing NativeToDoubleSig53(long double x)
+{
+    double result = 0;
+    std::uint16_t status = 0;
+    asm volatile("fnclex\n\tfstpl %0\n\tfnstsw %1" : "=m"(result), "=am"(status) : "t"(x) : "st", "memory");
+    return {result, {static_cast<std::uint8_t>(status & 0x3F)}};
+}
 #else
 long double ToNative(Extended) { return 0; }
 Extended FromNative(long double) { return {}; }
 void ClearNativeFlags() {}
 FloatFlags NativeFlags() { return {}; }
 long double NativeRoundToInteger(long double x) { return x; }
+NativeNarrowing NativeToDoubleSig53(long double) { return {}; }
 #endif
 
 // Whether the unit raises the denormal-operand flag on loading a subnormal double. Every x87
@@ -323,11 +339,8 @@ TEST(ExtendedToDoubleSig53, MatchesHardware)
         const Extended value = NearDoubleRange(operands);
         FloatFlags flags;
         const double software = ExtendedToDoubleSig53(value, flags);
-        volatile long double native = ToNative(value);
-        ClearNativeFlags();
-        volatile double hardware = static_cast<double>(native);
-        const FloatFlags hardwareFlags = NativeFlags();
-        return Agree([&] { return Describe(value); }, software, flags, double(hardware), hardwareFlags);
+        const NativeNarrowing hardware = NativeToDoubleSig53(ToNative(value));
+        return Agree([&] { return Describe(value); }, software, flags, hardware.Value, hardware.Flags);
     });
 }
 

@@ -1,0 +1,8 @@
+# 32-bit ARM with hardware floating point, with clang, on the gcc cross toolchain's headers and
+# libraries.
+include(${CMAKE_CURRENT_LIST_DIR}/arm-linux-gnueabihf.cmake)
+set(CMAKE_C_COMPILER clang)
+set(CMAKE_CXX_COMPILER clang++)
+set(CMAKE_C_COMPILER_TARGET ${CALCULATOR_TRIPLET})
+set(CMAKE_CXX_COMPILER_TARGET ${CALCULATOR_TRIPLET})
+set(CMAKE_CXX_FLAGS_INIT "")
