@@ -144,8 +144,10 @@ std::string NumberText(TDraw& draw, char separator)
         return Printed(1.18973149535723176502e4932L * (1 - draw.Between(-3, 3) * 1e-19L), draw.Between(17, 22),
                        separator, true);
     case 7: {  // exponents at the edges of the scan and the tables
+        // clang-format off
         static const int exponents[] = {308, 309, -307, -308, -323, -324, -325, 499, 500, 501, -499, -500,
                                         -501, 4931, 4932, 4933, -4950, -4951, -4952, 5119, -5119, -5120, -5121};
+        // clang-format on
         return draw.Digits(1) + (draw.OneIn(2) ? separator + draw.Digits(draw.Below(20)) : "") + "e" +
                std::to_string(exponents[draw.Below(std::size(exponents))]);
     }

@@ -23,6 +23,7 @@ TEST_F(DecimalSeparatorTest, FallsBackToThePointForOneThatCannotSeparate)
         const char* point;
         char separator;
     };
+    // clang-format off
     const Row rows[] = {
         {",", ','}, {".", '.'}, {"'", '\''}, {"/", '/'}, {"_", '_'},
         {"0", '.'}, {"5", '.'}, {"9", '.'},
@@ -30,6 +31,7 @@ TEST_F(DecimalSeparatorTest, FallsBackToThePointForOneThatCannotSeparate)
         {" ", '.'}, {"\t", '.'}, {"\n", '.'}, {"\v", '.'}, {"\f", '.'}, {"\r", '.'},
         {"", '.'}, {",,", '.'}, {"\u066b", '.'},
     };
+    // clang-format on
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "point \"" << row.point << '"');
         EXPECT_EQ(row.separator, DecimalSeparatorFromPoint(row.point));

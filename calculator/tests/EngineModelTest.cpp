@@ -60,12 +60,14 @@ public:
 
     std::string Text(const State& state)
     {
+        // clang-format off
         static const char* const fixed[] = {
             "",  " ",   "0",     "-0",      "+0",    ".",        "-.",        "0e99",       "-0.000",
             "7", "-12", " 3.5 ", "1e308",   "-1e308", "1e154",   "1.7976931348623157e308",
             "1.79769313486232E308", "1e400", "5e-324", "-5e-324", "1e-400", "-1e-400", "1e-200",
             "1e4933", "1 e3",    "12x",     "5%",    "\t1",      "１",        DivisionByZeroText,
         };
+        // clang-format on
         switch (Below(6)) {
         case 0:
             return fixed[Below(std::size(fixed))];

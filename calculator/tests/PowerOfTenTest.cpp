@@ -104,8 +104,10 @@ TEST(ScaleByPowerOfTen, UsesOneFactorPerTableInOrder)
 TEST(ScaleUint64ByPowerOfTen, GivesWhatTheGeneralStepsGive)
 {
     std::mt19937_64 random(0x5EED0300);
+    // clang-format off
     std::vector<std::uint64_t> integers = {1, 2, 3, 5, 9, 10, 0x8000000000000000, ~std::uint64_t{0},
                                            ~std::uint64_t{0} - 1, 0xFFFFFFFFFFFFF800, 0x20000000000401};
+    // clang-format on
     std::uint64_t five = 1;
     for (int k = 0; k <= ExactPowerOfTenLimit; ++k, five *= 5)
         for (std::uint64_t j : {std::uint64_t{1}, std::uint64_t{3}, std::uint64_t{7}, ~std::uint64_t{0} / five})

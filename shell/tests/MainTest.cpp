@@ -178,7 +178,9 @@ TEST_F(Program, BoxCaptionIsExecutablesNameAtItsEdges)
         {".calc", ""},
         {"...", ""},
         // Not UTF-8: decoded with a replacement character, still cut and lowered.
+        // clang-format off
         {"\xc9" "CRAN.bin", "\uFFFD" "cran"},
+        // clang-format on
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.caption);
