@@ -43,6 +43,3 @@ private:
 // directory, decoded as file names are, cut at its first ".", lower case from its second
 // character on, and at most 255 bytes of UTF-8 ending on a whole character.
 QString TitleFromExecutablePath(const QByteArray& path);
-
-// The error box's text: `message`, with a "." appended when its last character sorts after ".".
-AnsiString ErrorBoxText(const AnsiString& message);
