@@ -140,10 +140,15 @@ bool ScanNumberText(std::string_view text, Extended& value)
     return true;
 }
 
+AnsiString ConvertErrorMessage(const AnsiString& field)
+{
+    return "'" + field + ConvertErrorSuffix;
+}
+
 double DisplayTextToNumber(const AnsiString& text)
 {
     Extended value;
     if (!ScanNumberText(text, value))
-        throw EConvertError("'" + text + ConvertErrorSuffix);
+        throw EConvertError(ConvertErrorMessage(text), text);
     return DoubleFromExtended(value);
 }

@@ -161,7 +161,8 @@ void TApplication::HandleException(const std::exception& error)
         return;
     const auto* exception = dynamic_cast<const Exception*>(&error);
     const AnsiString message = exception != nullptr ? exception->Message() : AnsiString(error.what());
-    ShowErrorBox(QString::fromStdString(ErrorBoxText(message)));
+    const QString text = QString::fromStdString(ErrorBoxText(message));
+    ShowErrorBox(text, DrawnErrorText(error, text));
 }
 
 bool TApplication::event(QEvent* event)
@@ -171,7 +172,7 @@ bool TApplication::event(QEvent* event)
     return QApplication::event(event);
 }
 
-void TApplication::ShowErrorBox(const QString& text)
+void TApplication::ShowErrorBox(const QString& text, const QString& drawn)
 {
     // The box stays above the window that was active, with no owner at start-up; it blocks every
     // window while shown and hands the focus back to the window and control that had it.
@@ -179,7 +180,7 @@ void TApplication::ShowErrorBox(const QString& text)
     const QPointer<QWidget> focus = active != nullptr ? active->focusWidget() : nullptr;
     QScreen* screen = active != nullptr ? active->screen() : primaryScreen();
 
-    ExecErrorBox(AppTitle, text, active, screen);
+    ExecErrorBox(AppTitle, text, drawn, active, screen);
 
     if (active != nullptr) {
         active->activateWindow();

@@ -31,9 +31,9 @@ public:
 protected:
     bool event(QEvent* event) override;
 
-    // Shows `text` in the modal error box with the title as caption; returns when it is closed.
-    // Tests record the text here instead of waiting on a dialog.
-    virtual void ShowErrorBox(const QString& text);
+    // Shows `text`, drawn as `drawn`, in the modal error box with the title as caption; returns
+    // when it is closed. Tests record the text here instead of waiting on a dialog.
+    virtual void ShowErrorBox(const QString& text, const QString& drawn);
 
 private:
     QString AppTitle;

@@ -1,6 +1,6 @@
 #include "shell/ErrorBox.h"
 
-#include "calculator/Texts.h"
+#include "calculator/TextToNumber.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -64,27 +64,14 @@ QString Isolated(QStringView text)
     return isolated;
 }
 
-// The box's text as it is drawn: the field text that a conversion error quotes is isolated from
-// the sentence around it, which the user's right-to-left text or direction marks would otherwise
-// reorder. What the text says, to a screen reader too, is the message unchanged.
-QString DrawnText(const QString& text)
-{
-    const QString suffix = QString::fromUtf8(ConvertErrorSuffix);
-    const qsizetype suffixAt = text.lastIndexOf(suffix);
-    const QStringView end = QStringView(text).sliced(std::max<qsizetype>(suffixAt, 0) + suffix.size());
-    if (!text.startsWith(u'\'') || suffixAt < 1 || !(end.isEmpty() || end == u"."))
-        return text;
-    QString drawn = u'\'' + Isolated(QStringView(text).sliced(1, suffixAt - 1));
-    return drawn.append(QStringView(text).sliced(suffixAt));
-}
-
 // The error box: the error icon, the text and a single OK button. The text wraps anywhere and
 // scrolls beyond half the screen, so a message of any length keeps its whole text on the screen.
 class TErrorBox : public QDialog {
 public:
     // The box is transient for `owner` when there is one, so that the window manager or
     // compositor keeps it above that window; it is modal to the whole application all the same.
-    TErrorBox(const QString& caption, const QString& text, QWidget* owner, QScreen* screen) : QDialog(owner)
+    TErrorBox(const QString& caption, const QString& text, const QString& drawn, QWidget* owner, QScreen* screen)
+        : QDialog(owner)
     {
         setObjectName(QLatin1String(ErrorBoxName));
         setAccessibleDescription(text);
@@ -95,7 +82,7 @@ public:
 
         auto* row = new QHBoxLayout;
         row->addWidget(MakeIcon());
-        row->addWidget(MakeBody(text, screen->availableGeometry().size() / 2));
+        row->addWidget(MakeBody(text, drawn, screen->availableGeometry().size() / 2));
         QDialogButtonBox* buttons = MakeButtons();
         auto* column = new QVBoxLayout(this);
         column->setSizeConstraint(QLayout::SetFixedSize);
@@ -117,8 +104,8 @@ private:
         return icon;
     }
 
-    // The text, read-only, at most `limit` in size.
-    static QTextEdit* MakeBody(const QString& text, QSize limit)
+    // The text, read-only, at most `limit` in size: `drawn` is shown, `text` told.
+    static QTextEdit* MakeBody(const QString& text, const QString& drawn, QSize limit)
     {
         auto* body = new QTextEdit;
         body->setObjectName(QLatin1String(ErrorBoxTextName));
@@ -128,7 +115,6 @@ private:
         QTextOption direction = body->document()->defaultTextOption();
         direction.setTextDirection(Qt::LeftToRight);
         body->document()->setDefaultTextOption(direction);
-        const QString drawn = DrawnText(text);
         body->setPlainText(drawn);
         body->setFrameShape(QFrame::NoFrame);
         body->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -181,10 +167,19 @@ private:
 
 }  // namespace
 
-void ExecErrorBox(const QString& caption, const QString& text, QWidget* owner, QScreen* screen)
+void ExecErrorBox(const QString& caption, const QString& text, const QString& drawn, QWidget* owner, QScreen* screen)
 {
-    TErrorBox box(caption, text, owner, screen);
+    TErrorBox box(caption, text, drawn, owner, screen);
     box.exec();
+}
+
+QString DrawnErrorText(const std::exception& error, const QString& text)
+{
+    const auto* convert = dynamic_cast<const EConvertError*>(&error);
+    if (convert == nullptr)
+        return text;
+    const QString field = Isolated(QString::fromStdString(convert->Field()));
+    return QString::fromStdString(ErrorBoxText(ConvertErrorMessage(field.toStdString())));
 }
 
 AnsiString ErrorBoxText(const AnsiString& message)

@@ -51,8 +51,8 @@ TEST(ErrorBox, KeepsWholeLongTextOnScreen)
 {
     // The conversion error for a field filled to its 32,767-character limit.
     const AnsiString field(32767, '7');
-    const AnsiString message = "'" + field + ConvertErrorSuffix;
-    const TSeenBox seen = SeeErrorBox([&] { TestApp().HandleException(EConvertError(message)); });
+    const AnsiString message = ConvertErrorMessage(field);
+    const TSeenBox seen = SeeErrorBox([&] { TestApp().HandleException(EConvertError(message, field)); });
 
     ASSERT_TRUE(seen.Shown);
     EXPECT_EQ(message + '.', seen.Text.toStdString());
@@ -81,8 +81,8 @@ TEST(ErrorBox, ShowsWholeTextAndScrollsOnlyBeyondHalfTheScreen)
         const int halfHeight = screen->availableGeometry().height() / 2;
         for (const int length : {1, 10, 20, 30, 45, 50, 60, 80, 100, 125, 150, 200, 300, 500, 1000, 5000}) {
             SCOPED_TRACE(testing::Message() << screen->name().toStdString() << ", " << length << " characters");
-            const AnsiString message = "'" + AnsiString(static_cast<std::size_t>(length), '7') + ConvertErrorSuffix;
-            const TSeenBox seen = SeeErrorBox([&] { TestApp().HandleException(EConvertError(message)); });
+            const AnsiString field(static_cast<std::size_t>(length), '7');
+            const TSeenBox seen = SeeErrorBox([&] { TestApp().HandleException(EConvertError(ConvertErrorMessage(field), field)); });
             ASSERT_TRUE(seen.Shown);
             EXPECT_TRUE(seen.Screen.contains(seen.Frame)) << "box " << seen.Frame.width() << "x" << seen.Frame.height();
             if (seen.Scrolls) {

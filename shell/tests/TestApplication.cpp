@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
-void TTestApplication::ShowErrorBox(const QString& text)
+void TTestApplication::ShowErrorBox(const QString& text, const QString& drawn)
 {
     if (ShowRealBox)
-        TApplication::ShowErrorBox(text);
+        TApplication::ShowErrorBox(text, drawn);
     else
         Boxes.append(text);
 }

@@ -1,6 +1,6 @@
 #include "shell/tests/TestApplication.h"
 
-#include "calculator/Errors.h"
+#include "calculator/TextToNumber.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -47,7 +47,7 @@ public:
 TEST_F(TShownForm1, ErrorBoxButtonShowsNoIcon)
 {
     QApplication::setStyle(new TButtonIconStyle);
-    const TSeenBox seen = SeeErrorBox([] { TestApp().HandleException(EConvertError("x")); });
+    const TSeenBox seen = SeeErrorBox([] { TestApp().HandleException(EConvertError(ConvertErrorMessage("x"), "x")); });
     ASSERT_TRUE(seen.Shown);
     EXPECT_EQ("OK", seen.ButtonText.toStdString());  // Japanese too
     EXPECT_FALSE(seen.ButtonHasIcon);
