@@ -150,7 +150,7 @@ TApplication* TApplication::Instance()
     return qobject_cast<TApplication*>(QCoreApplication::instance());
 }
 
-void TApplication::HandleException(const std::exception& error)
+void TApplication::HandleException(const std::exception& error, QWidget* origin)
 {
     ResetFloatingPoint();
     // A control that holds the mouse (a key pressed with it, say) would keep it while the box is
@@ -162,7 +162,7 @@ void TApplication::HandleException(const std::exception& error)
     const auto* exception = dynamic_cast<const Exception*>(&error);
     const AnsiString message = exception != nullptr ? exception->Message() : AnsiString(error.what());
     const QString text = QString::fromStdString(ErrorBoxText(message));
-    ShowErrorBox(text, DrawnErrorText(error, text));
+    ShowErrorBox(text, DrawnErrorText(error, text), origin != nullptr ? origin->window() : activeWindow());
 }
 
 bool TApplication::event(QEvent* event)
@@ -172,18 +172,19 @@ bool TApplication::event(QEvent* event)
     return QApplication::event(event);
 }
 
-void TApplication::ShowErrorBox(const QString& text, const QString& drawn)
+void TApplication::ShowErrorBox(const QString& text, const QString& drawn, QWidget* owner)
 {
-    // The box stays above the window that was active, with no owner at start-up; it blocks every
-    // window while shown and hands the focus back to the window and control that had it.
-    const QPointer<QWidget> active = activeWindow();
-    const QPointer<QWidget> focus = active != nullptr ? active->focusWidget() : nullptr;
-    QScreen* screen = active != nullptr ? active->screen() : primaryScreen();
+    // The box stays above its owner, with none at start-up; it blocks every window while shown
+    // and hands the focus back to the owner and its control that had it. A key pressed through
+    // assistive technology may raise the error while another program is active.
+    const QPointer<QWidget> window = owner;
+    const QPointer<QWidget> focus = window != nullptr ? window->focusWidget() : nullptr;
+    QScreen* screen = window != nullptr ? window->screen() : primaryScreen();
 
-    ExecErrorBox(AppTitle, text, drawn, active, screen);
+    ExecErrorBox(AppTitle, text, drawn, window, screen);
 
-    if (active != nullptr) {
-        active->activateWindow();
+    if (window != nullptr) {
+        window->activateWindow();
         if (focus != nullptr)
             focus->setFocus(Qt::ActiveWindowFocusReason);
     }

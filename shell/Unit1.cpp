@@ -76,7 +76,7 @@ void TForm1::Run(void (TEngine::*action)())
     try {
         (FormEngine.*action)();
     } catch (const std::exception& error) {
-        TApplication::Instance()->HandleException(error);
+        TApplication::Instance()->HandleException(error, this);
     }
 }
 

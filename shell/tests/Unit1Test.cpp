@@ -260,6 +260,22 @@ TEST_F(Form1, ErrorByKeyboardShowsBoxAndKeepsState)
     EXPECT_EQ("5", Find<QLineEdit>("Edit1")->text());
 }
 
+// A key pressed through assistive technology while another window is active: the box still
+// belongs to the key's window, and the focus goes back there.
+TEST_F(Form1, ErrorWhileAnotherWindowIsActiveBelongsToTheKeysWindow)
+{
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_FALSE(Form.isActiveWindow());
+
+    const TSeenBox seen = SeeErrorBox([&] { Find<QPushButton>("Button5")->click(); });
+
+    ASSERT_TRUE(seen.Shown);
+    EXPECT_EQ(&Form, seen.Owner) << "the box belongs to " << (seen.Owner != nullptr ? "another window" : "no window");
+}
+
 TEST_F(Form1, ControlsStayPutWhenResized)
 {
     std::vector<QRect> before;
