@@ -9,16 +9,20 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTextOption>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -64,6 +68,49 @@ QString Isolated(QStringView text)
     return isolated;
 }
 
+// For each position in `drawn`, a document's plain text, the position in `text` it stands for:
+// `drawn` is `text` with marks added and each line break as one "\n". A mark that `text` lacks
+// stands for the position of the character after it.
+std::vector<qsizetype> TextPositions(QStringView drawn, QStringView text)
+{
+    std::vector<qsizetype> positions;
+    positions.reserve(static_cast<std::size_t>(drawn.size()) + 1);
+    qsizetype at = 0;
+    for (const QChar c : drawn) {
+        positions.push_back(at);
+        if (at < text.size() && c == text[at])
+            ++at;
+        else if (at < text.size() && c == u'\n' && (text[at] == u'\r' || text[at] == QChar::ParagraphSeparator))
+            at += text.sliced(at).startsWith(u"\r\n") ? 2 : 1;
+    }
+    positions.push_back(at);
+    return positions;
+}
+
+// The box's text view: what is copied from it, to the clipboard or the selection, is the part of
+// the message that the selection covers, never the marks added to draw it.
+class TErrorText : public QTextEdit {
+public:
+    explicit TErrorText(const QString& message) : Message(message) {}
+
+protected:
+    QMimeData* createMimeDataFromSelection() const override
+    {
+        const QTextCursor selection = textCursor();
+        const std::vector<qsizetype> positions = TextPositions(document()->toPlainText(), Message);
+        const auto at = [&positions](int position) {
+            return positions[std::min(static_cast<std::size_t>(position), positions.size() - 1)];
+        };
+        const qsizetype start = at(selection.selectionStart());
+        auto* copied = new QMimeData;
+        copied->setText(Message.mid(start, at(selection.selectionEnd()) - start));
+        return copied;
+    }
+
+private:
+    QString Message;
+};
+
 // The error box: the error icon, the text and a single OK button. The text wraps anywhere and
 // scrolls beyond half the screen, so a message of any length keeps its whole text on the screen.
 class TErrorBox : public QDialog {
@@ -107,7 +154,7 @@ private:
     // The text, read-only, at most `limit` in size: `drawn` is shown, `text` told.
     static QTextEdit* MakeBody(const QString& text, const QString& drawn, QSize limit)
     {
-        auto* body = new QTextEdit;
+        auto* body = new TErrorText(text);
         body->setObjectName(QLatin1String(ErrorBoxTextName));
         body->setAccessibleName(text);
         body->setReadOnly(true);

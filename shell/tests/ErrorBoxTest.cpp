@@ -4,11 +4,13 @@
 #include "calculator/Texts.h"
 #include "shell/tests/TestApplication.h"
 
+#include <QClipboard>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextLayout>
@@ -191,6 +193,48 @@ TEST(ErrorBox, FieldTextCannotReorderTheSentence)
         EXPECT_EQ(seen.Described, seen.Named) << "the name of the box's text";
         EXPECT_TRUE(OpeningQuoteIsLeftmost(seen)) << "the field's text is drawn left of the opening quote";
         EXPECT_TRUE(SentenceRunsLeftToRight(seen)) << "the sentence after the field is reordered";
+    }
+}
+
+// What the user copies from the box is the message's own text, without the marks that isolate
+// the field's text where it is drawn: pasted back into the field, the same text again.
+TEST(ErrorBox, CopiesTheMessageNotTheMarks)
+{
+    struct Row {
+        const char* field;
+        // The copy of the whole text, and of its first line alone.
+        const char* whole;
+        const char* firstLine;
+    };
+    const std::string sentence = std::string(ConvertErrorSuffix) + '.';
+    const Row rows[] = {
+        {"3x", "'3x", "'3x"},
+        {"\u05D0 12", "'\u05D0 12", "'\u05D0 12"},
+        {"\u2069\u202Eabc", "'\u2069\u202Eabc", "'\u2069\u202Eabc"},
+        {"1\n\u202E2", "'1\n\u202E2", "'1"},
+        {"1\r\n2", "'1\r\n2", "'1"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(std::string(row.field)));
+        QString whole, firstLine;
+        const AnsiString field = row.field;
+        const auto raise = [&] { TestApp().HandleException(EConvertError(ConvertErrorMessage(field), field)); };
+        WhileErrorBoxOpen(raise, [&](QDialog& box) {
+            auto* body = box.findChild<QTextEdit*>();
+            if (body == nullptr)
+                return;
+            body->selectAll();
+            body->copy();
+            whole = QGuiApplication::clipboard()->text();
+            QTextCursor line(body->document()->firstBlock());
+            line.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+            body->setTextCursor(line);
+            body->copy();
+            firstLine = QGuiApplication::clipboard()->text();
+        });
+        const bool oneLine = std::string(row.whole) == row.firstLine;
+        EXPECT_EQ(row.whole + sentence, whole.toStdString()) << "the whole text";
+        EXPECT_EQ(oneLine ? row.firstLine + sentence : std::string(row.firstLine), firstLine.toStdString()) << "the first line";
     }
 }
 
