@@ -131,10 +131,15 @@ TApplication::TApplication(char* programName) : QApplication(StartArguments(prog
 
     QAccessible::installFactory(ErrorBoxAccessible);
 
-    // Qt's own texts, in the field's context menu and on the box's button, in the user's language.
+    // Qt's own texts, in the field's context menu and on the box's button, in the user's language;
+    // and beside them the program's texts that only assistive technology sees. The program's
+    // other texts are not translated.
     auto* translator = new QTranslator(this);
     if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(translator);
+    auto* ownTranslator = new QTranslator(this);
+    if (ownTranslator->load(QLocale(), QStringLiteral("calculator"), QStringLiteral("_"), QStringLiteral(":/translations")))
+        installTranslator(ownTranslator);
 
     // 1. The floating-point environment, 2. the decimal separator from the user's regional
     // settings, 3. the title, 4. the icon that every window of the program shows.

@@ -19,6 +19,10 @@
 
 namespace {
 
+// The names that only assistive technology sees follow the user's locale; here they are the
+// untranslated ones.
+const bool UntranslatedLocale = qputenv("LC_ALL", "C.UTF-8") && qunsetenv("LANGUAGE");
+
 class Form1 : public TShownForm1 {
 protected:
     template <typename Control = QWidget>
@@ -58,6 +62,7 @@ protected:
 
 TEST_F(Form1, StartsAsDesigned)
 {
+    ASSERT_TRUE(UntranslatedLocale);
     EXPECT_EQ("Form1", Form.windowTitle());
     EXPECT_EQ(DesignedOuterGeometry, Form.frameGeometry());
     EXPECT_EQ(Find("Button1"), Focused());
@@ -72,13 +77,13 @@ TEST_F(Form1, StartsAsDesigned)
         const char* accessibleName;
     };
     const Row rows[] = {
-        {"Button1", {176, 88, 41, 25}, "＋", "足す"},
-        {"Button2", {216, 88, 41, 25}, "－", "引く"},
-        {"Button3", {176, 112, 41, 25}, "×", "掛ける"},
-        {"Button4", {216, 112, 41, 25}, "÷", "割る"},
-        {"Button5", {257, 88, 31, 73}, "＝", "イコール"},
-        {"Edit1", {176, 64, 113, 20}, "", "入力欄"},
-        {"Button6", {176, 136, 81, 25}, "C", "クリア"},
+        {"Button1", {176, 88, 41, 25}, "＋", "plus"},
+        {"Button2", {216, 88, 41, 25}, "－", "minus"},
+        {"Button3", {176, 112, 41, 25}, "×", "times"},
+        {"Button4", {216, 112, 41, 25}, "÷", "divided by"},
+        {"Button5", {257, 88, 31, 73}, "＝", "equals"},
+        {"Edit1", {176, 64, 113, 20}, "", "entry field"},
+        {"Button6", {176, 136, 81, 25}, "C", "clear"},
     };
     // The substitute face's "0" is not 12 pixels high, so every control is scaled with it.
     const int measured = QFontMetrics(Form.font()).size(Qt::TextSingleLine, "0").height();
