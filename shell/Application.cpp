@@ -2,6 +2,7 @@
 
 #include "calculator/FloatEnv.h"
 #include "calculator/TextToNumber.h"
+#include "shell/Accessibility.h"
 #include "shell/ErrorBox.h"
 #include "shell/icons/Calculator.xpm"
 
@@ -130,6 +131,7 @@ TApplication::TApplication(char* programName) : QApplication(StartArguments(prog
     setApplicationName(QStringLiteral(CALCULATOR_APP_ID));
 
     QAccessible::installFactory(ErrorBoxAccessible);
+    QAccessible::installFactory(CalculatorAccessible);
 
     // Qt's own texts, in the field's context menu and on the box's button, in the user's language;
     // and beside them the program's texts that only assistive technology sees. The program's

@@ -121,7 +121,6 @@ public:
         : QDialog(owner)
     {
         setObjectName(QLatin1String(ErrorBoxName));
-        setAccessibleDescription(text);
         // A title and a close button, as a message box has; no minimise or maximise.
         setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
         setWindowTitle(caption);
@@ -239,7 +238,8 @@ AnsiString ErrorBoxText(const AnsiString& message)
 }
 
 // How assistive technology sees the error box: as an alert, as a message box is, with the message
-// as its description and as the name of a label inside it, so that a screen reader speaks it.
+// as the name of a label inside it, which a screen reader speaks with the alert. The box has no
+// description: a screen reader would speak the message a second time.
 QAccessibleInterface* ErrorBoxAccessible(const QString& /*className*/, QObject* object)
 {
     auto* widget = qobject_cast<QWidget*>(object);

@@ -101,7 +101,6 @@ TEST(ErrorBox, ShowsWholeTextAndScrollsOnlyBeyondHalfTheScreen)
 // What the box shows and tells for a field text that cannot be converted.
 struct TReorderSeen {
     AnsiString Message;
-    QString Described;
     QString Named;
     // Where each cursor position of the first and the last drawn line lies, and where the
     // sentence after the field, from the closing quote on, starts on the last line.
@@ -132,7 +131,6 @@ TReorderSeen SeeConvertErrorBox(const AnsiString& field)
         }
     };
     WhileErrorBoxOpen(convert, [&](QDialog& box) {
-        seen.Described = box.accessibleDescription();
         const auto* body = box.findChild<QTextEdit*>();
         if (body == nullptr)
             return;
@@ -189,8 +187,7 @@ TEST(ErrorBox, FieldTextCannotReorderTheSentence)
         const TReorderSeen seen = SeeConvertErrorBox(field);
         // The message is the field's text as it stands; the box tells it unchanged.
         EXPECT_EQ("'" + std::string(field) + ConvertErrorSuffix, seen.Message) << "the message";
-        EXPECT_EQ(QString::fromStdString(seen.Message) + '.', seen.Described) << "the box's description";
-        EXPECT_EQ(seen.Described, seen.Named) << "the name of the box's text";
+        EXPECT_EQ(QString::fromStdString(seen.Message) + '.', seen.Named) << "the name of the box's text";
         EXPECT_TRUE(OpeningQuoteIsLeftmost(seen)) << "the field's text is drawn left of the opening quote";
         EXPECT_TRUE(SentenceRunsLeftToRight(seen)) << "the sentence after the field is reordered";
     }
