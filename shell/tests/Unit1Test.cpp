@@ -6,6 +6,7 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QLabel>
+#include <QAccessible>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -279,6 +280,48 @@ TEST_F(Form1, ErrorWhileAnotherWindowIsActiveBelongsToTheKeysWindow)
 
     ASSERT_TRUE(seen.Shown);
     EXPECT_EQ(&Form, seen.Owner) << "the box belongs to " << (seen.Owner != nullptr ? "another window" : "no window");
+}
+
+// What a screen reader is told after each key: a result or a division-by-zero text, as the whole
+// selected text of a child of the focused key, where it speaks it; nothing for an emptied field.
+TEST_F(Form1, TellsAssistiveTechnologyEachResultAtTheFocusedKey)
+{
+    struct Row {
+        const char* field;
+        const char* key;
+        const char* told;  // nullptr: nothing new is told
+    };
+    const Row rows[] = {
+        {"2", "＋", nullptr},
+        {"3", "＝", "5"},
+        {"1", "÷", nullptr},
+        {"0", "＝", "ERROR \u3000！ドアホ！"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.field) + " " + row.key);
+        Find<QLineEdit>("Edit1")->setText(QString::fromUtf8(row.field));
+        QPushButton* key = Key(QString::fromUtf8(row.key));
+        auto* announcer = key->findChild<QWidget*>("Announcer");
+        ASSERT_NE(announcer, nullptr);
+        QAccessibleInterface* told = QAccessible::queryAccessibleInterface(announcer);
+        ASSERT_NE(told, nullptr);
+        ASSERT_NE(told->textInterface(), nullptr);
+        const QString before = told->textInterface()->text(0, -1);
+        key->setFocus();
+        QTest::keyClick(key, Qt::Key_Return);
+        const QString text = told->textInterface()->text(0, -1);
+        if (row.told == nullptr) {
+            EXPECT_EQ(before, text) << "an emptied field is told";
+            continue;
+        }
+        EXPECT_EQ(QString::fromUtf8(row.told), text);
+        int start = -1, end = -1;
+        told->textInterface()->selection(0, &start, &end);
+        EXPECT_EQ(0, start);
+        EXPECT_EQ(text.size(), end) << "the text is not selected as a whole";
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(key), told->parent());
+        EXPECT_EQ(key, Focused()) << "the focus moved";
+    }
 }
 
 TEST_F(Form1, ControlsStayPutWhenResized)
