@@ -182,8 +182,8 @@ def main(folder):
     mark = speech.mark()
     key("2", *["shift+Tab"] * 5)
     speech.wait_for(f"\"{names['plus']}\"", mark, says(names["plus"]), watched)
-    key("Return", *["Tab"] * 5)
     mark = speech.mark()
+    key("Return", *["Tab"] * 5)
     speech.wait_for(f"\"{names['field']}\"", mark, says(names["field"]), watched)
     key("3", "shift+Tab")
     speech.wait_for(f"\"{names['equals']}\"", mark, says(names["equals"]), watched)
@@ -222,8 +222,9 @@ def main(folder):
     phase("the box opens", mark, said)
     if sum(line.count(message) for line in said) != 1:
         failures.append(f"the message is not said once: {said}")
+    mark = speech.mark()
     key("Escape")
-    speech.wait_for(f"\"{names['equals']}\" again", speech.mark(), says(names["equals"]), watched)
+    speech.wait_for(f"\"{names['equals']}\" again", mark, says(names["equals"]), watched)
 
     if failures:
         sys.exit("FAIL: " + "; ".join(failures))
