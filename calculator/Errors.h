@@ -18,9 +18,14 @@ private:
     AnsiString Text;
 };
 
-// A text that is not a number.
+// A text that is not a number: carries that text, the field's, besides the message that quotes it.
 class EConvertError : public Exception {
-    using Exception::Exception;
+public:
+    EConvertError(AnsiString message, AnsiString field) : Exception(std::move(message)), FieldText(std::move(field)) {}
+    const AnsiString& Field() const noexcept { return FieldText; }
+
+private:
+    AnsiString FieldText;
 };
 
 // Dropped silently by the error handler.

@@ -204,11 +204,16 @@ bool ScanNumberText(std::string_view text, Extended& value)
     return accepted;
 }
 
+AnsiString ConvertErrorMessage(const AnsiString& field)
+{
+    return "'" + field + ConvertErrorSuffix;
+}
+
 double DisplayTextToNumber(const AnsiString& text)
 {
     bool accepted = false;
     const Extended value = Scan(text, accepted);
     if (!accepted)
-        throw EConvertError("'" + text + ConvertErrorSuffix);
+        throw EConvertError(ConvertErrorMessage(text), text);
     return DoubleFromExtended(value);
 }

@@ -14,6 +14,9 @@
 // found it, its flags clear.
 bool ScanNumberText(std::string_view text, Extended& value);
 
+// The conversion error's message for the field text `field`, which it quotes.
+AnsiString ConvertErrorMessage(const AnsiString& field);
+
 // The double the field text denotes. Throws EConvertError for a rejected text and EOverflow for
 // a value at or beyond the double range's rounding bound.
 double DisplayTextToNumber(const AnsiString& text);

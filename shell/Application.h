@@ -25,15 +25,17 @@ public:
     const QString& Title() const { return AppTitle; }
 
     // The one error handler: resets the floating-point environment, drops EAbort silently and
-    // shows any other error in the error box.
-    void HandleException(const std::exception& error);
+    // shows any other error in the error box, which belongs to `origin`'s window, the one whose
+    // control raised the error, active or not; with no origin, to the active window if any.
+    void HandleException(const std::exception& error, QWidget* origin = nullptr);
 
 protected:
     bool event(QEvent* event) override;
 
-    // Shows `text` in the modal error box with the title as caption; returns when it is closed.
-    // Tests record the text here instead of waiting on a dialog.
-    virtual void ShowErrorBox(const QString& text);
+    // Shows `text`, drawn as `drawn`, in the modal error box with the title as caption, transient
+    // for `owner` when there is one; returns when it is closed. Tests record the text here
+    // instead of waiting on a dialog.
+    virtual void ShowErrorBox(const QString& text, const QString& drawn, QWidget* owner);
 
 private:
     QString AppTitle;
@@ -43,6 +45,3 @@ private:
 // directory, decoded as file names are, cut at its first ".", lower case from its second
 // character on, and at most 255 bytes of UTF-8 ending on a whole character.
 QString TitleFromExecutablePath(const QByteArray& path);
-
-// The error box's text: `message`, with a "." appended when its last character sorts after ".".
-AnsiString ErrorBoxText(const AnsiString& message);

@@ -1,5 +1,6 @@
 #include "shell/Unit1.h"
 
+#include "shell/Accessibility.h"
 #include "shell/Application.h"
 
 #include <QFont>
@@ -44,8 +45,11 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     move(screen != nullptr ? PositionOnScreen(QRect(DesignedPosition, DesignedOuterSize), screen->availableGeometry())
                            : DesignedPosition);
     UseWindowFont();
-    for (QPushButton* key : {Button1, Button2, Button3, Button4, Button5, Button6})
+    MakeEntryField(*Edit1);
+    for (QPushButton* key : {Button1, Button2, Button3, Button4, Button5, Button6}) {
         key->installEventFilter(this);
+        new TAnnouncer(key);
+    }
     // The focus starts on the first control in Unit1.ui's tab order: the design names no other.
     Button1->setFocus(Qt::ActiveWindowFocusReason);
 }
@@ -61,6 +65,24 @@ void TForm1::SetText(const AnsiString& text)
     // to the cursor it leaves at the end, hiding the start of a long number behind the border.
     Edit1->setText(QString::fromStdString(text));
     Edit1->setCursorPosition(0);
+    // A result or a division-by-zero text; an operator key or C empties the field, which is not
+    // worth hearing.
+    if (!text.empty())
+        Announce(Edit1->text());
+}
+
+void TForm1::Announce(const QString& text)
+{
+    // The screen reader follows the focus: the focused key's announcer speaks, or the acting
+    // key's when the key was pressed without the focus (through assistive technology).
+    const auto announcerOf = [](QWidget* key) {
+        return key != nullptr ? key->findChild<TAnnouncer*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    };
+    TAnnouncer* announcer = announcerOf(focusWidget());
+    if (announcer == nullptr)
+        announcer = announcerOf(ActingKey);
+    if (announcer != nullptr)
+        announcer->Announce(text);
 }
 
 void TForm1::Button1Click() { Run(&TEngine::Button1Click); }
@@ -73,11 +95,13 @@ void TForm1::Button6Click() { Run(&TEngine::Button6Click); }
 void TForm1::Run(void (TEngine::*action)())
 {
     // Qt lets no exception cross a slot: the error stops here and the event loop goes on.
+    ActingKey = qobject_cast<QWidget*>(sender());
     try {
         (FormEngine.*action)();
     } catch (const std::exception& error) {
-        TApplication::Instance()->HandleException(error);
+        TApplication::Instance()->HandleException(error, this);
     }
+    ActingKey = nullptr;
 }
 
 void TForm1::UseWindowFont()

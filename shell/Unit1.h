@@ -40,10 +40,14 @@ private:
 
     // Runs a key action; an error it raises goes to the application's error handler.
     void Run(void (TEngine::*action)());
+    // Has a screen reader speak `text`, which a key has written into the field.
+    void Announce(const QString& text);
     void UseWindowFont();
     void FitOuterSize();
 
     TEngine FormEngine{*this};
+    // The key whose action is running.
+    QWidget* ActingKey = nullptr;
     QSize DesignedOuterSize;
     bool OuterSizeFitted = false;
 };

@@ -78,6 +78,17 @@ TEST_F(DisplayTextToNumberTest, TakesEveryDigitAndScalesTheTinyToZero)
     EXPECT_TRUE(SameBits(7.0, DisplayTextToNumber(std::string(30000, '0') + "7")));
 }
 
+// The field text travels with the error as well as in its message, byte for byte.
+AnsiString FieldOfConvertError(const std::string& text)
+{
+    try {
+        DisplayTextToNumber(text);
+    } catch (const EConvertError& error) {
+        return error.Field();
+    }
+    return "(no conversion error)";
+}
+
 TEST_F(DisplayTextToNumberTest, RejectsWithTheWholeTextInTheMessage)
 {
     const std::string rows[] = {
@@ -116,6 +127,7 @@ TEST_F(DisplayTextToNumberTest, RejectsWithTheWholeTextInTheMessage)
     for (const std::string& text : rows) {
         SCOPED_TRACE(text);
         EXPECT_THROW_MSG(DisplayTextToNumber(text), EConvertError, ConvertMessage(text));
+        EXPECT_EQ(text, FieldOfConvertError(text));
     }
 }
 

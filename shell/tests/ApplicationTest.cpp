@@ -6,26 +6,16 @@
 #include "calculator/Texts.h"
 #include "shell/tests/TestApplication.h"
 
-#include <QDialog>
 #include <QEvent>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QTextEdit>
-#include <QTextLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <clocale>
-#include <functional>
 #include <new>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -87,31 +77,6 @@ TEST(TApplication, TitleComesFromExecutableNotArgv)
 {
     // The test main passes argv[0] = "/nowhere/OTHER.NAME"; this executable is ApplicationTest.
     EXPECT_EQ("Applicationtest", TestApp().Title().toStdString());
-}
-
-TEST(ErrorBoxText, AppendsFullStopAfterCharactersAboveIt)
-{
-    struct Row {
-        const char* message;
-        const char* text;
-    };
-    const Row rows[] = {
-        {"", ""},
-        {"Done.", "Done."},
-        {"Stop!", "Stop!"},
-        {"f(x)", "f(x)"},
-        {"a-", "a-"},
-        {"trailing ", "trailing "},
-        {"a/", "a/."},  // "/" is 0x2F, just above "."
-        {"abc", "abc."},
-        {"12", "12."},
-        {"浮動小数点数のオーバーフロー", "浮動小数点数のオーバーフロー."},
-        {"café", "café."},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.message);
-        EXPECT_EQ(row.text, ErrorBoxText(row.message));
-    }
 }
 
 class HandleException : public testing::Test {
@@ -217,126 +182,6 @@ TEST_F(LocaleChange, ReReadsDecimalSeparator)
     QEvent change(QEvent::LocaleChange);
     QCoreApplication::sendEvent(&TestApp(), &change);
     EXPECT_EQ('.', DecimalSeparator());
-}
-
-TEST(ErrorBox, KeepsWholeLongTextOnScreen)
-{
-    // The conversion error for a field filled to its 32,767-character limit.
-    const AnsiString field(32767, '7');
-    const AnsiString message = "'" + field + ConvertErrorSuffix;
-    const TSeenBox seen = SeeErrorBox([&] { TestApp().HandleException(EConvertError(message)); });
-
-    ASSERT_TRUE(seen.Shown);
-    EXPECT_EQ(message + '.', seen.Text.toStdString());
-    EXPECT_EQ(TestApp().Title(), seen.Caption);
-    EXPECT_EQ(Qt::ApplicationModal, seen.Modality);
-    EXPECT_EQ(nullptr, seen.Owner) << "no window is active, as at start-up";
-    EXPECT_EQ(1, seen.Buttons);
-    EXPECT_FALSE(seen.ButtonHasIcon);
-    EXPECT_TRUE(seen.HasIcon);
-    EXPECT_TRUE(seen.Screen.contains(seen.Frame)) << "box " << seen.Frame.width() << "x" << seen.Frame.height();
-}
-
-TEST(ErrorBox, ShowsWholeTextAndScrollsOnlyBeyondHalfTheScreen)
-{
-    // The conversion error for fields of many lengths, in a window on each screen: the box
-    // shows every line whole, and scrolls only once its text takes half the screen's height.
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    ASSERT_EQ(2, screens.size());
-    for (QScreen* screen : screens) {
-        QWidget window;
-        window.setGeometry(QRect(screen->geometry().topLeft() + QPoint(10, 10), QSize(100, 50)));
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        ASSERT_EQ(screen, window.screen());
-        const int halfHeight = screen->availableGeometry().height() / 2;
-        for (const int length : {1, 10, 20, 30, 45, 50, 60, 80, 100, 125, 150, 200, 300, 500, 1000, 5000}) {
-            SCOPED_TRACE(testing::Message() << screen->name().toStdString() << ", " << length << " characters");
-            const AnsiString message = "'" + AnsiString(static_cast<std::size_t>(length), '7') + ConvertErrorSuffix;
-            const TSeenBox seen = SeeErrorBox([&] { TestApp().HandleException(EConvertError(message)); });
-            ASSERT_TRUE(seen.Shown);
-            EXPECT_TRUE(seen.Screen.contains(seen.Frame)) << "box " << seen.Frame.width() << "x" << seen.Frame.height();
-            if (seen.Scrolls) {
-                EXPECT_GE(seen.ViewHeight, halfHeight - 4) << "scrolls before the text takes half the screen";
-                EXPECT_GT(seen.TextHeight, seen.ViewHeight);
-            } else {
-                EXPECT_EQ(0, seen.ScrollRange);
-                EXPECT_LE(seen.TextHeight, seen.ViewHeight) << "the last line is cut";
-            }
-        }
-    }
-}
-
-// Where each cursor position of a laid-out block lies on its line.
-std::vector<qreal> CursorXs(const QTextBlock& block)
-{
-    std::vector<qreal> xs;
-    for (int i = 0; i <= block.length() - 1; ++i)
-        xs.push_back(block.layout()->lineForTextPosition(i).cursorToX(i));
-    return xs;
-}
-
-TEST(ErrorBox, FieldTextCannotReorderTheSentence)
-{
-    // Direction marks, overrides, isolates and right-to-left letters in the field, alone, unclosed,
-    // closing more than they open, and past a line break.
-    const char* const fields[] = {
-        "abc",
-        "abc\u202E",
-        "\u202Eabc",
-        "\u200F",
-        "\u200Fabc",
-        "\u05D0",
-        "\u05D0 12",
-        "\u202B\u05D0",
-        "\u2067abc",
-        "\u2069\u202Eabc",
-        "a\u2069\u2069\u202E\u2068b",
-        "1\n\u202E2",
-        "1\r\n\u202E2",
-        "\u05D0\n\u200F",
-    };
-    const QString suffix = QString::fromUtf8(ConvertErrorSuffix) + '.';
-    for (const char* field : fields) {
-        SCOPED_TRACE(testing::PrintToString(std::string(field)));
-        AnsiString message;
-        std::vector<qreal> first, last;
-        qsizetype suffixAt = -1;
-        QString described, named;
-        const auto convert = [&] {
-            try {
-                DisplayTextToNumber(field);
-            } catch (const EConvertError& error) {
-                message = error.Message();
-                TestApp().HandleException(error);
-            }
-        };
-        WhileErrorBoxOpen(convert, [&](QDialog& box) {
-            described = box.accessibleDescription();
-            const auto* body = box.findChild<QTextEdit*>();
-            ASSERT_NE(body, nullptr);
-            named = body->accessibleName();
-            first = CursorXs(body->document()->firstBlock());
-            const QTextBlock lastBlock = body->document()->lastBlock();
-            suffixAt = lastBlock.text().lastIndexOf(suffix);
-            last = CursorXs(lastBlock);
-        });
-        // The message is the field's text as it stands; the box speaks it unchanged.
-        EXPECT_EQ("'" + std::string(field) + ConvertErrorSuffix, message);
-        EXPECT_EQ(QString::fromStdString(message) + '.', described);
-        EXPECT_EQ(described, named);
-
-        // Drawn, the opening quote stands left of everything on its line, and the rest of the
-        // sentence, from the closing quote on, right of everything on its own, left to right.
-        ASSERT_FALSE(first.empty());
-        ASSERT_GE(suffixAt, 0);
-        EXPECT_EQ(first[0], *std::min_element(first.begin(), first.end()));
-        const auto sentence = last.begin() + suffixAt;
-        EXPECT_EQ(*sentence, *std::max_element(last.begin(), sentence + 1));
-        EXPECT_TRUE(std::adjacent_find(sentence, last.end(), std::greater_equal<>()) == last.end())
-            << "the sentence is not drawn left to right";
-    }
 }
 
 }  // namespace

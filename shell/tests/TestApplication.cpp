@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
-void TTestApplication::ShowErrorBox(const QString& text)
+void TTestApplication::ShowErrorBox(const QString& text, const QString& drawn, QWidget* owner)
 {
     if (ShowRealBox)
-        TApplication::ShowErrorBox(text);
+        TApplication::ShowErrorBox(text, drawn, owner);
     else
         Boxes.append(text);
 }

@@ -1,6 +1,6 @@
 #include "shell/tests/TestApplication.h"
 
-#include "calculator/Errors.h"
+#include "calculator/TextToNumber.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -33,6 +33,34 @@ TEST_F(TShownForm1, ContextMenuOfFieldReadsJapanese)
               texts.join('|').toStdString());
 }
 
+// The names that assistive technology speaks are Japanese; what the window shows is unchanged.
+TEST_F(TShownForm1, AccessibleNamesReadJapanese)
+{
+    struct Row {
+        const char* control;
+        const char* caption;
+        const char* name;
+    };
+    const Row rows[] = {
+        {"Button1", "＋", "足す"},
+        {"Button2", "－", "引く"},
+        {"Button3", "×", "掛ける"},
+        {"Button4", "÷", "割る"},
+        {"Button5", "＝", "イコール"},
+        {"Button6", "C", "クリア"},
+        {"Edit1", "", "入力欄"},
+    };
+    ASSERT_TRUE(JapaneseLocale);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.control);
+        const auto* control = Form.findChild<QWidget*>(QString::fromLatin1(row.control));
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(row.name, control->accessibleName().toStdString());
+        EXPECT_EQ(row.caption, control->property("text").toString().toStdString());
+    }
+    EXPECT_EQ("Form1", Form.windowTitle().toStdString());
+}
+
 // A style whose dialog buttons show icons, as some desktops' do.
 class TButtonIconStyle : public QProxyStyle {
 public:
@@ -47,7 +75,7 @@ public:
 TEST_F(TShownForm1, ErrorBoxButtonShowsNoIcon)
 {
     QApplication::setStyle(new TButtonIconStyle);
-    const TSeenBox seen = SeeErrorBox([] { TestApp().HandleException(EConvertError("x")); });
+    const TSeenBox seen = SeeErrorBox([] { TestApp().HandleException(EConvertError(ConvertErrorMessage("x"), "x")); });
     ASSERT_TRUE(seen.Shown);
     EXPECT_EQ("OK", seen.ButtonText.toStdString());  // Japanese too
     EXPECT_FALSE(seen.ButtonHasIcon);

@@ -6,6 +6,7 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QLabel>
+#include <QAccessible>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -18,6 +19,10 @@
 #include <vector>
 
 namespace {
+
+// The names that only assistive technology sees follow the user's locale; here they are the
+// untranslated ones.
+const bool UntranslatedLocale = qputenv("LC_ALL", "C.UTF-8") && qunsetenv("LANGUAGE");
 
 class Form1 : public TShownForm1 {
 protected:
@@ -58,6 +63,7 @@ protected:
 
 TEST_F(Form1, StartsAsDesigned)
 {
+    ASSERT_TRUE(UntranslatedLocale);
     EXPECT_EQ("Form1", Form.windowTitle());
     EXPECT_EQ(DesignedOuterGeometry, Form.frameGeometry());
     EXPECT_EQ(Find("Button1"), Focused());
@@ -72,13 +78,13 @@ TEST_F(Form1, StartsAsDesigned)
         const char* accessibleName;
     };
     const Row rows[] = {
-        {"Button1", {176, 88, 41, 25}, "＋", "足す"},
-        {"Button2", {216, 88, 41, 25}, "－", "引く"},
-        {"Button3", {176, 112, 41, 25}, "×", "掛ける"},
-        {"Button4", {216, 112, 41, 25}, "÷", "割る"},
-        {"Button5", {257, 88, 31, 73}, "＝", "イコール"},
-        {"Edit1", {176, 64, 113, 20}, "", "入力欄"},
-        {"Button6", {176, 136, 81, 25}, "C", "クリア"},
+        {"Button1", {176, 88, 41, 25}, "＋", "plus"},
+        {"Button2", {216, 88, 41, 25}, "－", "minus"},
+        {"Button3", {176, 112, 41, 25}, "×", "times"},
+        {"Button4", {216, 112, 41, 25}, "÷", "divided by"},
+        {"Button5", {257, 88, 31, 73}, "＝", "equals"},
+        {"Edit1", {176, 64, 113, 20}, "", "entry field"},
+        {"Button6", {176, 136, 81, 25}, "C", "clear"},
     };
     // The substitute face's "0" is not 12 pixels high, so every control is scaled with it.
     const int measured = QFontMetrics(Form.font()).size(Qt::TextSingleLine, "0").height();
@@ -258,6 +264,64 @@ TEST_F(Form1, ErrorByKeyboardShowsBoxAndKeepsState)
     // The loop carries on from that state.
     Enter({"2", "＋", "3", "＝"});
     EXPECT_EQ("5", Find<QLineEdit>("Edit1")->text());
+}
+
+// A key pressed through assistive technology while another window is active: the box still
+// belongs to the key's window, and the focus goes back there.
+TEST_F(Form1, ErrorWhileAnotherWindowIsActiveBelongsToTheKeysWindow)
+{
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_FALSE(Form.isActiveWindow());
+
+    const TSeenBox seen = SeeErrorBox([&] { Find<QPushButton>("Button5")->click(); });
+
+    ASSERT_TRUE(seen.Shown);
+    EXPECT_EQ(&Form, seen.Owner) << "the box belongs to " << (seen.Owner != nullptr ? "another window" : "no window");
+}
+
+// What a screen reader is told after each key: a result or a division-by-zero text, as the whole
+// selected text of a child of the focused key, where it speaks it; nothing for an emptied field.
+TEST_F(Form1, TellsAssistiveTechnologyEachResultAtTheFocusedKey)
+{
+    struct Row {
+        const char* field;
+        const char* key;
+        const char* told;  // nullptr: nothing new is told
+    };
+    const Row rows[] = {
+        {"2", "＋", nullptr},
+        {"3", "＝", "5"},
+        {"1", "÷", nullptr},
+        {"0", "＝", "ERROR \u3000！ドアホ！"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.field) + " " + row.key);
+        Find<QLineEdit>("Edit1")->setText(QString::fromUtf8(row.field));
+        QPushButton* key = Key(QString::fromUtf8(row.key));
+        auto* announcer = key->findChild<QWidget*>("Announcer");
+        ASSERT_NE(announcer, nullptr);
+        QAccessibleInterface* told = QAccessible::queryAccessibleInterface(announcer);
+        ASSERT_NE(told, nullptr);
+        ASSERT_NE(told->textInterface(), nullptr);
+        const QString before = told->textInterface()->text(0, -1);
+        key->setFocus();
+        QTest::keyClick(key, Qt::Key_Return);
+        const QString text = told->textInterface()->text(0, -1);
+        if (row.told == nullptr) {
+            EXPECT_EQ(before, text) << "an emptied field is told";
+            continue;
+        }
+        EXPECT_EQ(QString::fromUtf8(row.told), text);
+        int start = -1, end = -1;
+        told->textInterface()->selection(0, &start, &end);
+        EXPECT_EQ(0, start);
+        EXPECT_EQ(text.size(), end) << "the text is not selected as a whole";
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(key), told->parent());
+        EXPECT_EQ(key, Focused()) << "the focus moved";
+    }
 }
 
 TEST_F(Form1, ControlsStayPutWhenResized)

@@ -1,6 +1,6 @@
 #include "shell/tests/TestApplication.h"
 
-#include "calculator/Errors.h"
+#include "calculator/TextToNumber.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -29,7 +29,7 @@ TEST(ErrorBoxOnWayland, IsChildOfActiveWindow)
     QApplication::setActiveWindow(&form);
     ASSERT_EQ(&form, QApplication::activeWindow());
 
-    const TSeenBox seen = SeeErrorBox([] { TestApp().HandleException(EConvertError("x")); });
+    const TSeenBox seen = SeeErrorBox([] { TestApp().HandleException(EConvertError(ConvertErrorMessage("x"), "x")); });
     ASSERT_TRUE(seen.Shown);
     EXPECT_EQ(Qt::ApplicationModal, seen.Modality);
 

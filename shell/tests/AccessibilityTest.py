@@ -1,18 +1,25 @@
 #!/usr/bin/python3
-"""The error box as a screen reader meets it, through AT-SPI.
+"""The calculator as a screen reader meets it, through AT-SPI.
 
 Run inside a private session bus (dbus-run-session) with the program as the argument. Starts a
-virtual X server, the accessibility bus and the program, presses Enter on the "＋" key with the
-field empty, and checks that the box is an alert whose message is its description and the name
-of a label inside it, with the focus on OK. Every process it starts it stops by its id.
+virtual X server, the accessibility bus and the program, and from the keyboard:
+1. presses Enter on the "＋" key with the field empty, and checks that the box is an alert whose
+   message is the name of a label inside it, told once (not as its description too), with the
+   focus on OK;
+2. tabs into the field: its focus comes before its caret;
+3. types 25, leaves the field and tabs back into it: its one attribute run covers its text.
+Every process it starts it stops by its id.
 """
 import os
 import subprocess
 import sys
 import time
 
+from gi.repository import GLib
+
 MESSAGE = "'' は浮動小数点数ではありません."
 processes = []
+EVENTS = []
 
 
 def start(arguments, **options):
@@ -24,11 +31,13 @@ def start(arguments, **options):
 def wait_for(what, find, seconds=60):
     end = time.monotonic() + seconds
     while time.monotonic() < end:
+        while GLib.MainContext.default().iteration(False):
+            pass  # the events that have come
         found = find()
         if found is not None:
             return found
         time.sleep(0.1)
-    sys.exit(f"FAIL: {what} did not appear")
+    sys.exit(f"FAIL: {what} did not appear; events: {[(e[0], e[2], e[3]) for e in EVENTS]}")
 
 
 def descendants(accessible):
@@ -54,6 +63,10 @@ def main():
 
     import pyatspi  # after the accessibility bus is there
 
+    events = EVENTS
+    pyatspi.Registry.registerEventListener(
+        lambda event: events.append((event.type, event.source, event.any_data, event.detail1)),
+        "object:text-changed:insert", "object:text-caret-moved", "object:state-changed:focused")
     start([program], env=environment)
 
     def application():
@@ -84,14 +97,45 @@ def main():
           f"labels {labels}; focus on {focused.getRoleName()} \"{focused.name}\"")
 
     failures = []
-    if box.description != MESSAGE:
-        failures.append(f"description {box.description!r}")
+    if box.description:
+        failures.append(f"description {box.description!r}: the message would be told twice")
     if labels != [MESSAGE]:
         failures.append(f"labels {labels!r}")
     if focused.name != "OK":
         failures.append(f"focus on {focused.name!r}")
     focused.queryAction().doAction(0)  # closes the box
     wait_for("the box closing", lambda: None if alert() is not None else True)
+
+    def key(*keys):
+        subprocess.run(["xdotool", "key", "--delay", "100", *keys], env=environment, timeout=60, check=True)
+
+    def role_of(accessible):
+        try:
+            return accessible.getRole()
+        except Exception:
+            return None
+
+    # 2. Into the empty field: its focus first, then its caret.
+    del events[:]
+    key(*["Tab"] * 5)
+    field = wait_for("the field's focus", lambda: next(
+        (source for kind, source, _, detail in events
+         if kind.startswith("object:state-changed:focused") and detail == 1 and role_of(source) in (pyatspi.ROLE_ENTRY, pyatspi.ROLE_TEXT)), None))
+    field_events = [kind for kind, source, _, detail in events if source == field
+                    and (kind == "object:text-caret-moved" or (kind.startswith("object:state-changed:focused") and detail == 1))]
+    print(f"field events after Tab: {field_events}")
+    if not field_events or not field_events[0].startswith("object:state-changed:focused"):
+        failures.append(f"the field's caret comes before its focus: {field_events}")
+
+    # 3. Out of the field that holds 25 and back: one attribute run over its whole text.
+    key("2", "5", "shift+Tab")
+    wait_for("the focus on =", lambda: True if not field.getState().contains(pyatspi.STATE_FOCUSED) else None)
+    key("Tab")
+    wait_for("the field's focus", lambda: True if field.getState().contains(pyatspi.STATE_FOCUSED) else None)
+    attributes, run_start, run_end = field.queryText().getAttributeRun(0, False)
+    print(f"field text {field.queryText().getText(0, -1)!r}, attribute run at 0: {attributes}, {run_start}, {run_end}")
+    if (run_start, run_end) != (0, field.queryText().characterCount):
+        failures.append(f"the attribute run at 0 is {run_start} to {run_end}")
     if failures:
         sys.exit("FAIL: " + "; ".join(failures))
 

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QAccessibleInterface;
+class QLineEdit;
+class QObject;
+
+// An invisible child of a key through which a screen reader hears what the key wrote into the
+// field. Screen readers speak a text inserted into the object that has the focus or into one of
+// its children, as a message, without moving the focus; Qt 6.4 has no announcement of its own.
+class TAnnouncer : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TAnnouncer(QWidget* key);
+
+    // Tells assistive technology that `text` has been written, so that a screen reader speaks
+    // it once; the text stays readable here until the next one.
+    void Announce(const QString& text);
+
+    const QString& Text() const { return Announced; }
+
+private:
+    QString Announced;
+};
+
+// Tells assistive technology of the entry field's caret and selection only after its focus, in
+// the order a screen reader expects: Qt tells of them first when the field takes the focus.
+void MakeEntryField(QLineEdit& field);
+
+// Presents the calculator's own accessible objects: the announcers as status texts whose whole
+// text is selected, and the entry field (the line edit named Edit1) as an editable text whose attributes, none, run over its
+// whole text (Qt's own gives runs of no length, and a screen reader then reads the field short).
+// An accessibility factory, which the application installs; null for every other object.
+QAccessibleInterface* CalculatorAccessible(const QString& className, QObject* object);

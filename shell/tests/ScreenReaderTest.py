@@ -1,0 +1,238 @@
+#!/usr/bin/python3
+"""What the Orca screen reader says while the calculator is used from the keyboard alone.
+
+Run inside a private session bus (dbus-run-session) with the program and a locale as arguments.
+Starts a virtual X server, a window manager, the accessibility bus, speech-dispatcher (espeak-ng,
+sound to ALSA's null device, every message logged), Orca and the program, all with their
+settings, runtime files and logs in one temporary folder. Then, as a user without sight would:
+listens to the start, calculates 2 + 3 = with Tab, digits and Enter, tabs into the result, types
+a text that is not a number and presses = for the error box, and closes it. What Orca sent to
+speech-dispatcher is read from its log; every phase prints what was said. Every process it starts
+it stops by its id, and it removes the folder.
+"""
+import html
+import os
+import re
+import shutil
+import socket as sockets
+import subprocess
+import sys
+import tempfile
+import time
+
+# The keys' and the field's names as the locale gives them.
+NAMES = {
+    "ja": {"plus": "足す", "equals": "イコール", "field": "入力欄"},
+    "en": {"plus": "plus", "equals": "equals", "field": "entry field"},
+}
+# Any one wait; generous for a loaded machine and the sanitizer build.
+WAIT_SECONDS = 90
+
+processes = []
+
+
+def start(arguments, **options):
+    process = subprocess.Popen(arguments, **options)
+    processes.append(process)
+    return process
+
+
+def stop_all():
+    for process in reversed(processes):
+        if process.poll() is None:
+            process.terminate()
+        try:
+            process.wait(10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+class Speech:
+    """The messages that speech-dispatcher queued for speaking, in order, from its log."""
+
+    QUEUED = re.compile(r"Queueing message \|(.*)\| with priority")
+
+    def __init__(self, log, socket):
+        self.log = log
+        self.socket = socket
+        self.said = []
+        self.read_to = 0
+
+    def flush(self):
+        """Has speech-dispatcher log a connection, which pushes out what its log buffer holds."""
+        try:
+            with sockets.socket(sockets.AF_UNIX, sockets.SOCK_STREAM) as client:
+                client.settimeout(5)
+                client.connect(self.socket)
+                client.sendall(b"QUIT\r\n")
+                client.recv(1024)
+        except OSError:
+            pass
+
+    def refresh(self):
+        try:
+            with open(self.log, "rb") as file:
+                file.seek(self.read_to)
+                data = file.read()
+        except FileNotFoundError:
+            return
+        end = data.rfind(b"\n") + 1
+        self.read_to += end
+        for line in data[:end].decode("utf-8", "replace").splitlines():
+            match = self.QUEUED.search(line)
+            if match:
+                self.said.append(html.unescape(re.sub(r"<[^>]*>", "", match.group(1))).strip())
+
+    def mark(self):
+        self.refresh()
+        return len(self.said)
+
+    def since(self, mark):
+        self.refresh()
+        return self.said[mark:]
+
+    def settle(self, watched, quiet=1.5):
+        """Waits until nothing more has been said for `quiet` seconds; at most WAIT_SECONDS."""
+        end = time.monotonic() + WAIT_SECONDS
+        count, since = self.mark(), time.monotonic()
+        while time.monotonic() < end and time.monotonic() - since < quiet:
+            time.sleep(0.1)
+            if self.mark() != count:
+                count, since = self.mark(), time.monotonic()
+
+    def wait_for(self, what, mark, found, watched):
+        """Waits until `found` holds for what was said since `mark`; fails after WAIT_SECONDS."""
+        end = time.monotonic() + WAIT_SECONDS
+        while time.monotonic() < end:
+            for process, name in watched:
+                if process.poll() is not None:
+                    sys.exit(f"FAIL: {name} ended (status {process.returncode}) while waiting for {what}")
+            if found(self.since(mark)):
+                return self.since(mark)
+            self.flush()
+            time.sleep(0.2)
+        sys.exit(f"FAIL: Orca did not say {what}; it said {self.since(mark)}")
+
+
+def configure_speech(folder):
+    """speech-dispatcher's settings: the system's, with espeak-ng, the null sound device and a full log."""
+    shutil.copytree("/etc/speech-dispatcher", f"{folder}/speech-dispatcher")
+    with open(f"{folder}/speech-dispatcher/speechd.conf", "a") as conf:
+        conf.write('\nAudioOutputMethod "alsa"\nAudioALSADevice "null"\nDefaultModule espeak-ng\n'
+                   'LogLevel 5\nLogDir "stdout"\nDisableAutoSpawn\n')
+
+
+def main(folder):
+    program, locale = sys.argv[1], sys.argv[2]
+    names = NAMES["ja" if locale.startswith("ja") else "en"]
+    for sub in ["run", "config", "data", "cache", "log", "orca"]:
+        os.makedirs(f"{folder}/{sub}", mode=0o700)
+    configure_speech(f"{folder}/config")
+
+    read_end, write_end = os.pipe()
+    # -noreset: the server would reset when its first client lets go, and drop the others.
+    start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"],
+          pass_fds=[write_end], stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    display = ":" + os.read(read_end, 16).decode().strip()
+    socket = f"{folder}/run/speechd.sock"
+    environment = dict(os.environ, DISPLAY=display, HOME=folder, XDG_RUNTIME_DIR=f"{folder}/run",
+                       XDG_CONFIG_HOME=f"{folder}/config", XDG_DATA_HOME=f"{folder}/data",
+                       XDG_CACHE_HOME=f"{folder}/cache", GSETTINGS_BACKEND="memory",
+                       LANG=locale, LC_ALL=locale, LANGUAGE="", SPEECHD_ADDRESS=f"unix_socket:{socket}",
+                       QT_QPA_PLATFORM="xcb")
+    quiet = {"env": environment, "stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
+    start(["openbox"], **quiet)
+    start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], **quiet)
+    log = f"{folder}/log/speech-dispatcher.log"
+    with open(log, "wb") as output:
+        speechd = start(["speech-dispatcher", "--run-single", "--timeout", "0", "--config-dir",
+                         f"{folder}/config/speech-dispatcher", "--socket-path", socket], env=environment,
+                        stdout=output, stderr=subprocess.STDOUT)
+    speech = Speech(log, socket)
+    speech.wait_for("nothing: speech-dispatcher did not start", 0, lambda said: os.path.exists(socket),
+                    [(speechd, "speech-dispatcher")])
+    orca = start(["orca", "--user-prefs", f"{folder}/orca", "--debug-file", f"{folder}/log/orca.log"], **quiet)
+    watched = [(speechd, "speech-dispatcher"), (orca, "Orca (is another Orca running for this user?)")]
+    speech.wait_for("that it is on", 0, lambda said: len(said) > 0, watched)
+    speech.settle(watched)
+
+    def key(*keys):
+        subprocess.run(["xdotool", "key", "--delay", "150", *keys], env=environment, timeout=60, check=True)
+
+    def says(text):
+        return lambda said: any(text in line for line in said)
+
+    def phase(title, mark, said):
+        print(f"{title}: {' / '.join(said)}")
+
+    # 1. Start-up: the window and the focused key.
+    mark = speech.mark()
+    calculator = start([program], env=environment)
+    watched.append((calculator, "the calculator"))
+    speech.wait_for(f"\"{names['plus']}\"", mark, says(names["plus"]), watched)
+    speech.settle(watched)
+    phase("start-up", mark, speech.since(mark))
+
+    # 2. 2 + 3 =: into the field, 2, back to "+", Enter; into the field, 3, back to "=", Enter.
+    mark = speech.mark()
+    key(*["Tab"] * 5)
+    speech.wait_for(f"\"{names['field']}\"", mark, says(names["field"]), watched)
+    mark = speech.mark()
+    key("2", *["shift+Tab"] * 5)
+    speech.wait_for(f"\"{names['plus']}\"", mark, says(names["plus"]), watched)
+    mark = speech.mark()
+    key("Return", *["Tab"] * 5)
+    speech.wait_for(f"\"{names['field']}\"", mark, says(names["field"]), watched)
+    key("3", "shift+Tab")
+    speech.wait_for(f"\"{names['equals']}\"", mark, says(names["equals"]), watched)
+    mark = speech.mark()
+    key("Return")
+    said = speech.wait_for("the result 5", mark, lambda said: "5" in said, watched)
+    time.sleep(2)
+    said = speech.since(mark)
+    phase("after 2 + 3 =", mark, said)
+
+    failures = []
+    if said.count("5") != 1:
+        failures.append(f"the result is said {said.count('5')} times: {said}")
+
+    # 3. Into the field that holds the result.
+    mark = speech.mark()
+    key("Tab")
+    said = speech.wait_for(f"\"{names['field']}\"", mark, says(names["field"]), watched)
+    time.sleep(2)
+    said = speech.since(mark)
+    phase("Tab into the result", mark, said)
+    # The field first, then its text: a text read before the field's name belongs to no field.
+    named = next((index for index, line in enumerate(said) if names["field"] in line), len(said))
+    if not any("5" in line for line in said[named:]):
+        failures.append(f"the field is not read with its number after its name: {said}")
+
+    # 4. A text that is not a number, then "=": the box.
+    key("x", "shift+Tab")
+    speech.wait_for(f"\"{names['equals']}\"", mark, says(names["equals"]), watched)
+    mark = speech.mark()
+    key("Return")
+    message = "'x' は浮動小数点数ではありません."
+    said = speech.wait_for("OK", mark, says("OK"), watched)
+    time.sleep(2)
+    said = speech.since(mark)
+    phase("the box opens", mark, said)
+    if sum(line.count(message) for line in said) != 1:
+        failures.append(f"the message is not said once: {said}")
+    mark = speech.mark()
+    key("Escape")
+    speech.wait_for(f"\"{names['equals']}\" again", mark, says(names["equals"]), watched)
+
+    if failures:
+        sys.exit("FAIL: " + "; ".join(failures))
+
+
+folder = tempfile.mkdtemp(prefix="calculator-screen-reader-")
+try:
+    main(folder)
+finally:
+    stop_all()
+    shutil.rmtree(folder, ignore_errors=True)
