@@ -31,7 +31,8 @@ private:
 void MakeEntryField(QLineEdit& field);
 
 // Presents the calculator's own accessible objects: the announcers as status texts whose whole
-// text is selected, and the entry field (the line edit named Edit1) as an editable text whose attributes, none, run over its
-// whole text (Qt's own gives runs of no length, and a screen reader then reads the field short).
-// An accessibility factory, which the application installs; null for every other object.
+// text is selected, and the entry field (the line edit named Edit1) as an editable text whose
+// attributes, none, run over its whole text (Qt's own gives runs of no length, and a screen reader
+// then reads the field short). An accessibility factory, which the application installs; null for
+// every other object.
 QAccessibleInterface* CalculatorAccessible(const QString& className, QObject* object);

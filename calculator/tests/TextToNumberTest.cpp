@@ -24,6 +24,7 @@ struct ValueRow {
 TEST_F(DisplayTextToNumberTest, ReadsTheAcceptedSyntax)
 {
     const ValueRow rows[] = {
+        // clang-format off
         {" 12  ", 12},
         {"+5", 5},
         {"-5", -5},
@@ -42,6 +43,7 @@ TEST_F(DisplayTextToNumberTest, ReadsTheAcceptedSyntax)
         {"1E-", 1},
         {".e5", 0},
         {"1e0000005", 100000},
+        // clang-format on
     };
     for (const ValueRow& row : rows) {
         SCOPED_TRACE(row.Text);
@@ -111,8 +113,10 @@ TEST_F(DisplayTextToNumberTest, RejectsWithTheWholeTextInTheMessage)
         "\xEF\xBC\x91\xEF\xBC\x92",  // full-width １２
         "5%",
         "%s%n",
+        // clang-format off
         std::string("1\0" "2", 3),  // a zero byte is a byte like any other
         "\xE3\x80\x80" "1",        // ideographic space
+        // clang-format on
         DivisionByZeroText,
         // The exponent's cut-off: its digits stop at 500, and the digit left over rejects the text.
         "1e5000",
@@ -134,7 +138,9 @@ TEST_F(DisplayTextToNumberTest, RejectsWithTheWholeTextInTheMessage)
 TEST_F(DisplayTextToNumberTest, OverflowsBeyondTheDoubleRange)
 {
     const std::string rows[] = {
+        // clang-format off
         "1.7976931348623159e308", "1e309", "1e500", "1e0500", "1e999", "-1e999",
+        // clang-format on
         "1.79769313486232E308",  // the display of the largest double
         "1e4932",                // finite in the extended format
     };

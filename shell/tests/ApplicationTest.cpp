@@ -41,9 +41,11 @@ TEST(TitleFromExecutablePath, CutsAtFirstDotAndLowersAfterFirstCharacter)
         {"/opt/.calc", ""},
         {"/opt/...", ""},
         // Bytes that are not UTF-8 are decoded as file names are, then cut and lowered.
+        // clang-format off
         {"/opt/\xc9" "CRAN.bin", "\uFFFDcran"},
         {"/opt/CAF\xc9.Old", "Caf\uFFFD"},
         {"/opt/\xff\xfe" "AB", "\uFFFD\uFFFDab"},
+        // clang-format on
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.path);

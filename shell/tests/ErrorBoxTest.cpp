@@ -31,6 +31,7 @@ TEST(ErrorBoxText, AppendsFullStopAfterCharactersAboveIt)
         const char* text;
     };
     const Row rows[] = {
+        // clang-format off
         {"", ""},
         {"Done.", "Done."},
         {"Stop!", "Stop!"},
@@ -42,6 +43,7 @@ TEST(ErrorBoxText, AppendsFullStopAfterCharactersAboveIt)
         {"12", "12."},
         {"浮動小数点数のオーバーフロー", "浮動小数点数のオーバーフロー."},
         {"café", "café."},
+        // clang-format on
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.message);

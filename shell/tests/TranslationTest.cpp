@@ -42,6 +42,7 @@ TEST_F(TShownForm1, AccessibleNamesReadJapanese)
         const char* name;
     };
     const Row rows[] = {
+        // clang-format off
         {"Button1", "＋", "足す"},
         {"Button2", "－", "引く"},
         {"Button3", "×", "掛ける"},
@@ -49,6 +50,7 @@ TEST_F(TShownForm1, AccessibleNamesReadJapanese)
         {"Button5", "＝", "イコール"},
         {"Button6", "C", "クリア"},
         {"Edit1", "", "入力欄"},
+        // clang-format on
     };
     ASSERT_TRUE(JapaneseLocale);
     for (const Row& row : rows) {

@@ -78,6 +78,7 @@ TEST_F(Form1, StartsAsDesigned)
         const char* accessibleName;
     };
     const Row rows[] = {
+        // clang-format off
         {"Button1", {176, 88, 41, 25}, "＋", "plus"},
         {"Button2", {216, 88, 41, 25}, "－", "minus"},
         {"Button3", {176, 112, 41, 25}, "×", "times"},
@@ -85,6 +86,7 @@ TEST_F(Form1, StartsAsDesigned)
         {"Button5", {257, 88, 31, 73}, "＝", "equals"},
         {"Edit1", {176, 64, 113, 20}, "", "entry field"},
         {"Button6", {176, 136, 81, 25}, "C", "clear"},
+        // clang-format on
     };
     // The substitute face's "0" is not 12 pixels high, so every control is scaled with it.
     const int measured = QFontMetrics(Form.font()).size(Qt::TextSingleLine, "0").height();
@@ -133,11 +135,13 @@ TEST_F(Form1, EnterPressesFocusedKeyOnlyWithoutModifiers)
         bool presses;
     };
     const Row rows[] = {
+        // clang-format off
         {Qt::Key_Return, Qt::NoModifier, true},
         {Qt::Key_Enter, Qt::KeypadModifier, true},
         {Qt::Key_Return, Qt::ShiftModifier, false},
         {Qt::Key_Return, Qt::ControlModifier, false},
         {Qt::Key_Return, Qt::AltModifier, false},
+        // clang-format on
     };
     auto* key = Find<QPushButton>("Button3");
     key->setFocus(Qt::TabFocusReason);
@@ -342,12 +346,14 @@ TEST(MulDiv, RoundsHalvesAwayFromZero)
         int number, numerator, denominator, result;
     };
     const Row rows[] = {
+        // clang-format off
         {3, 1, 2, 2},       {5, 1, 2, 3},   {-3, 1, 2, -2}, {3, -1, 2, -2}, {3, 1, -2, -2},
         {1, 1, 3, 0},       {2, 1, 3, 1},   {-2, 1, 3, -1}, {176, 13, 12, 191},
         {12, 96, 96, 12},   {12, 120, 96, 15},
         {1, 2, 0, -1},      {INT_MAX, 2, 1, -1}, {INT_MAX, INT_MAX, INT_MAX, INT_MAX},
         // The range is symmetric about 0: INT_MIN is refused, -INT_MAX is not.
         {INT_MIN, 1, 1, -1}, {INT_MIN, -1, -1, -1}, {-INT_MAX, 1, 1, -INT_MAX},
+        // clang-format on
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.number << " " << row.numerator << " " << row.denominator);
