@@ -36,8 +36,8 @@ std::string RandomDigits(std::mt19937_64& random, int count)
 Corpus MakeTypicalCorpus()
 {
     Corpus corpus;
-    corpus.Texts = {"0", "7", "12", "-5", "100", "3.14", "0.5", "-2.5", "1e3", "2.5e-3",
-                    "123.456", "1000000", "0.001", "42", "99.99", "1E100", "-1E-10"};
+    corpus.Texts = {"0",      "7",       "12",      "-5",    "100", "3.14",  "0.5",   "-2.5",  "1e3",
+                    "2.5e-3", "123.456", "1000000", "0.001", "42",  "99.99", "1E100", "-1E-10"};
     std::mt19937_64 random(0x5EED0100);
     for (int i = 0; i < 200; ++i) {
         const int digits = 1 + static_cast<int>(random() % 17);
@@ -156,7 +156,8 @@ void ToCharsBenchmark(benchmark::State& state, const Corpus& (*corpus)())
     char buffer[64];
     for (auto _ : state)
         for (const double value : values) {
-            benchmark::DoNotOptimize(std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15).ptr);
+            benchmark::DoNotOptimize(
+                std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15).ptr);
             benchmark::ClobberMemory();
         }
     ItemsPerIteration(state, values.size());

@@ -407,7 +407,9 @@ int ExtendedCompare(Extended a, Extended b)
     if (signA != signB)
         return signA ? -1 : 1;
     // Same sign: magnitudes order as (biased exponent, significand).
-    const auto magnitude = [](Extended x) { return Uint128{static_cast<std::uint64_t>(BiasedExponentOf(x)), x.Significand}; };
+    const auto magnitude = [](Extended x) {
+        return Uint128{static_cast<std::uint64_t>(BiasedExponentOf(x)), x.Significand};
+    };
     const Uint128 ma = magnitude(a);
     const Uint128 mb = magnitude(b);
     if (ma == mb)

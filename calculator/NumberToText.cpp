@@ -6,8 +6,8 @@
 #include "calculator/Uint128.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -21,10 +21,9 @@ int EstimateDecimalExponent(int binaryExponent) { return ((binaryExponent * 1972
 // Writes value < 10^8 as exactly eight digits, two at a time from a table of pairs.
 void WriteEightDigits(std::uint32_t value, char* out)
 {
-    static constexpr char pairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
+    static constexpr char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                    "8081828384858687888990919293949596979899";
     const std::uint32_t high = value / 10000;
     const std::uint32_t low = value % 10000;
     std::memcpy(out, pairs + 2 * (high / 100), 2);

@@ -46,7 +46,7 @@ const Extended F1[32] = {
     {0xFC6F7C4045812296, 0x4065},  // 1e31
 };
 const Extended F2[16] = {
-    {},  // unused
+    {},                            // unused
     {0x9DC5ADA82B70B59E, 0x4069},  // 1e32
     {0xC2781F49FFCFA6D5, 0x40D3},  // 1e64
     {0xEFB3AB16C59B14A3, 0x413D},  // 1e96
@@ -64,7 +64,7 @@ const Extended F2[16] = {
     {0xB83ED8DC0795A262, 0x4639},  // 1e480
 };
 const Extended F3[10] = {
-    {},  // unused
+    {},                            // unused
     {0xE319A0AEA60E91C7, 0x46A3},  // 1e512
     {0xC976758681750C17, 0x4D48},  // 1e1024
     {0xB2B8353B3993A7E4, 0x53ED},  // 1e1536

@@ -78,7 +78,8 @@ public:
             std::uint64_t integer = Integer;
             while (end - at >= 8 && integer <= eightFit && TakeEightDigits(at, integer))
                 at += 8;
-            for (unsigned d = 0; at != end && (d = static_cast<unsigned char>(*at) - 48u) <= 9 && integer <= unchecked; ++at)
+            for (unsigned d = 0; at != end && (d = static_cast<unsigned char>(*at) - 48u) <= 9 && integer <= unchecked;
+                 ++at)
                 integer = integer * 10 + d;
             Integer = integer;
         }
@@ -204,10 +205,7 @@ bool ScanNumberText(std::string_view text, Extended& value)
     return accepted;
 }
 
-AnsiString ConvertErrorMessage(const AnsiString& field)
-{
-    return "'" + field + ConvertErrorSuffix;
-}
+AnsiString ConvertErrorMessage(const AnsiString& field) { return "'" + field + ConvertErrorSuffix; }
 
 double DisplayTextToNumber(const AnsiString& text)
 {

@@ -28,8 +28,10 @@ void CheckDecomposition(std::uint64_t bits, const std::string& input)
 {
     for (const std::uint16_t controlWord : {StandardControlWord, InexactUnmaskedControlWord}) {
         bool answered = false;
-        const Decomposition fast = Decompose(controlWord, [&](DecimalForm& form) { answered = MakeDecimalFormOfNormal(bits, form); });
-        if (answered && !(fast == Decompose(controlWord, [&](DecimalForm& form) { form = MakeDecimalForm(WidenBits(bits)); })))
+        const Decomposition fast =
+            Decompose(controlWord, [&](DecimalForm& form) { answered = MakeDecimalFormOfNormal(bits, form); });
+        if (answered &&
+            !(fast == Decompose(controlWord, [&](DecimalForm& form) { form = MakeDecimalForm(WidenBits(bits)); })))
             Fail("the fast decomposition gives the general steps' form, error and flags", input);
     }
 }

@@ -39,11 +39,10 @@ void CheckFiniteText(double value, const std::string& text)
     const std::string fractionPart = point == std::string::npos ? "" : unsignedMantissa.substr(point + 1);
     const std::string digits = integerPart + fractionPart;
     const std::size_t significant = digits.size() - std::min(digits.find_first_not_of('0'), digits.size());
-    const bool wellFormed =
-        !integerPart.empty() && std::all_of(digits.begin(), digits.end(), IsDigit) &&
-        (integerPart == "0" || integerPart[0] != '0') &&
-        (point == std::string::npos || (!fractionPart.empty() && !fractionPart.ends_with('0'))) &&
-        significant <= 15 && (e == std::string::npos || text.size() > e + 1);
+    const bool wellFormed = !integerPart.empty() && std::all_of(digits.begin(), digits.end(), IsDigit) &&
+                            (integerPart == "0" || integerPart[0] != '0') &&
+                            (point == std::string::npos || (!fractionPart.empty() && !fractionPart.ends_with('0'))) &&
+                            significant <= 15 && (e == std::string::npos || text.size() > e + 1);
     if (!wellFormed)
         Fail("a text has the general format's shape with at most 15 significant digits", text);
     if (e != std::string::npos) {
@@ -57,8 +56,9 @@ void CheckFiniteText(double value, const std::string& text)
     // with a margin for the 18-digit intermediate. Zero and only zero is "0", with no sign.
     const long double shown = std::strtold(text.c_str(), nullptr);
     const long double exact = value;
-    if (value == 0 ? text != "0" : std::fabs(shown - exact) > 5.01e-15L * std::fabs(shown) ||
-                                       std::signbit(shown) != std::signbit(exact))
+    if (value == 0
+            ? text != "0"
+            : std::fabs(shown - exact) > 5.01e-15L * std::fabs(shown) || std::signbit(shown) != std::signbit(exact))
         Fail("a text is the value rounded to 15 digits", text, DescribeDouble(value));
     const bool fixed = e == std::string::npos;
     const long double magnitude = std::fabs(shown);

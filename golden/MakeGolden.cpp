@@ -122,8 +122,8 @@ std::string NumberText(TDraw& draw, char separator)
         return Printed(half, draw.Between(17, 30), separator, draw.OneIn(2));
     }
     case 2: {  // a double tie two roundings deep: 1 + 2^-53 and the like, scaled
-        const long double tie = std::ldexp(1.0L + std::ldexp(1.0L, -53) * (draw.OneIn(2) ? 1 : 1 + std::ldexp(1.0L, -52)),
-                                           draw.Between(-1074, 1023));
+        const long double tie = std::ldexp(
+            1.0L + std::ldexp(1.0L, -53) * (draw.OneIn(2) ? 1 : 1 + std::ldexp(1.0L, -52)), draw.Between(-1074, 1023));
         return Printed(tie, draw.Between(16, 24), separator, true);
     }
     case 3:  // mantissas around 2^64 = 18446744073709551616, where the digits stop fitting a word
@@ -155,7 +155,9 @@ std::string NumberText(TDraw& draw, char separator)
         return draw.Digits(draw.Between(1, 3)) + "e" + (draw.OneIn(2) ? "-" : "") + Run(draw.Below(12), '0') +
                std::to_string(draw.Between(400, 100000));
     case 9:  // long mantissas, fraction digits pushing the scale far down
-        return (draw.OneIn(2) ? "0" + std::string(1, separator) + Run(draw.OneIn(8) ? draw.Between(300, 5200) : draw.Below(30), '0') : "") +
+        return (draw.OneIn(2) ? "0" + std::string(1, separator) +
+                                    Run(draw.OneIn(8) ? draw.Between(300, 5200) : draw.Below(30), '0')
+                              : "") +
                draw.Digits(draw.Between(1, 40)) + (draw.OneIn(2) ? "e" + std::to_string(draw.Between(-400, 5200)) : "");
     case 10:  // integers, exact or not
         return (draw.OneIn(3) ? "-" : "") + draw.Digits(digits);
@@ -237,7 +239,8 @@ double HardDouble(TDraw& draw)
     case 0:  // any bit pattern: not-a-numbers of both kinds and infinities included
         return FromBits(draw.OneIn(4) ? draw.Bits() | 0x7FF0000000000000 : draw.Bits());
     case 1:  // subnormal
-        return FromBits(draw.OneIn(2) ? draw.Bits() & 0x800FFFFFFFFFFFFF : static_cast<std::uint64_t>(draw.Between(1, 1000)));
+        return FromBits(draw.OneIn(2) ? draw.Bits() & 0x800FFFFFFFFFFFFF
+                                      : static_cast<std::uint64_t>(draw.Between(1, 1000)));
     case 2:  // beside a power of ten
         return draw.Beside(Nearest("1e" + std::to_string(draw.Between(-323, 308))), 3);
     case 3:  // a tie, or nearly, at the sixteenth digit
@@ -245,8 +248,14 @@ double HardDouble(TDraw& draw)
                                    (draw.OneIn(2) ? "5" : "49999") + "e" + std::to_string(draw.Between(-340, 290))),
                            2);
     case 4: {  // where fixed notation begins and ends
-        static const char* const edges[] = {"999999999999999.5", "1e15", "99999999999999.95", "9.999999999999995e-5",
-                                            "1e-4", "0.00009999999999999995", "0.5", "1"};
+        static const char* const edges[] = {"999999999999999.5",
+                                            "1e15",
+                                            "99999999999999.95",
+                                            "9.999999999999995e-5",
+                                            "1e-4",
+                                            "0.00009999999999999995",
+                                            "0.5",
+                                            "1"};
         return draw.Beside(Nearest(edges[draw.Below(std::size(edges))]), 4);
     }
     case 5:  // the top of the range
@@ -296,8 +305,9 @@ std::string OperandText(TDraw& draw, char separator)
         return Printed(std::ldexp(1.0L + draw.Below(1000) / 1000.0L, draw.Between(-1074, -500)), draw.Between(1, 17),
                        separator, true);
     case 3: {  // zeros, and the pair whose sum is a double tie two roundings deep
-        static const char* const fixed[] = {"0", "-0", "0.0", "1", "1.1102230246251568e-16", "5e-324", "-5e-324",
-                                            "1e400", "1e-400", "1.7976931348623158e308", "3", "0e99", "-0.000"};
+        static const char* const fixed[] = {"0",      "-0",      "0.0",   "1",      "1.1102230246251568e-16",
+                                            "5e-324", "-5e-324", "1e400", "1e-400", "1.7976931348623158e308",
+                                            "3",      "0e99",    "-0.000"};
         std::string text = fixed[draw.Below(std::size(fixed))];
         for (char& c : text)
             if (c == '.')

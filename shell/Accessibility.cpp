@@ -122,7 +122,10 @@ public:
     }
     int characterCount() const override { return static_cast<int>(Field()->text().size()); }
     QRect characterRect(int offset) const override;
-    int offsetAtPoint(const QPoint& point) const override { return Field()->cursorPositionAt(Field()->mapFromGlobal(point)); }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        return Field()->cursorPositionAt(Field()->mapFromGlobal(point));
+    }
     void scrollToSubstring(int startIndex, int) override { Field()->setCursorPosition(startIndex); }
     QString attributes(int, int* startOffset, int* endOffset) const override
     {
@@ -152,7 +155,8 @@ QRect TEntryFieldAccessible::characterRect(int offset) const
     const QFontMetrics metrics = Field()->fontMetrics();
     const QRect caret = Field()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
     const int caretAt = Field()->cursorPosition();
-    const int x = caret.x() + metrics.horizontalAdvance(text.left(offset)) - metrics.horizontalAdvance(text.left(caretAt));
+    const int x =
+        caret.x() + metrics.horizontalAdvance(text.left(offset)) - metrics.horizontalAdvance(text.left(caretAt));
     const QRect character(x, caret.y(), metrics.horizontalAdvance(text.at(offset)), caret.height());
     return QRect(Field()->mapToGlobal(character.topLeft()), character.size());
 }
@@ -186,10 +190,7 @@ protected:
 
 }  // namespace
 
-void MakeEntryField(QLineEdit& field)
-{
-    field.installEventFilter(new TFocusOrder(&field));
-}
+void MakeEntryField(QLineEdit& field) { field.installEventFilter(new TFocusOrder(&field)); }
 
 TAnnouncer::TAnnouncer(QWidget* key) : QWidget(key)
 {

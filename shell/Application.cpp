@@ -1,7 +1,7 @@
 #include "shell/Application.h"
 
-#include "calculator/FloatEnv.h"
 #include "calculator/DecimalSeparator.h"
+#include "calculator/FloatEnv.h"
 #include "shell/Accessibility.h"
 #include "shell/ErrorBox.h"
 #include "shell/icons/Calculator.xpm"
@@ -54,7 +54,8 @@ std::string RequestedDisplays()
             display = "the Wayland display \"" + (name.isEmpty() ? std::string("wayland-0") : name.toStdString()) + '"';
         } else if (platform.startsWith("xcb")) {
             const QByteArray name = qgetenv("DISPLAY");
-            display = name.isEmpty() ? "an X display: DISPLAY is not set" : "the X display \"" + name.toStdString() + '"';
+            display =
+                name.isEmpty() ? "an X display: DISPLAY is not set" : "the X display \"" + name.toStdString() + '"';
         } else {
             display = "a display through the platform \"" + platform.toStdString() + '"';
         }
@@ -79,7 +80,8 @@ void ReleaseStartMessages()
 {
     qInstallMessageHandler(StartHandlerBefore);
     for (const THeldMessage& message : HeldMessages)
-        StartHandlerBefore(message.Type, QMessageLogContext(nullptr, 0, nullptr, message.Category.c_str()), message.Text);
+        StartHandlerBefore(message.Type, QMessageLogContext(nullptr, 0, nullptr, message.Category.c_str()),
+                           message.Text);
     HeldMessages.clear();
 }
 
@@ -137,10 +139,12 @@ TApplication::TApplication(char* programName) : QApplication(StartArguments(prog
     // and beside them the program's texts that only assistive technology sees. The program's
     // other texts are not translated.
     auto* translator = new QTranslator(this);
-    if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(translator);
     auto* ownTranslator = new QTranslator(this);
-    if (ownTranslator->load(QLocale(), QStringLiteral("calculator"), QStringLiteral("_"), QStringLiteral(":/translations")))
+    if (ownTranslator->load(QLocale(), QStringLiteral("calculator"), QStringLiteral("_"),
+                            QStringLiteral(":/translations")))
         installTranslator(ownTranslator);
 
     // 1. The floating-point environment, 2. the decimal separator from the user's regional
@@ -152,10 +156,7 @@ TApplication::TApplication(char* programName) : QApplication(StartArguments(prog
     setWindowIcon(QIcon(QPixmap(Calculator)));
 }
 
-TApplication* TApplication::Instance()
-{
-    return qobject_cast<TApplication*>(QCoreApplication::instance());
-}
+TApplication* TApplication::Instance() { return qobject_cast<TApplication*>(QCoreApplication::instance()); }
 
 void TApplication::HandleException(const std::exception& error, QWidget* origin)
 {

@@ -54,10 +54,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     Button1->setFocus(Qt::ActiveWindowFocusReason);
 }
 
-AnsiString TForm1::Text() const
-{
-    return Edit1->text().toStdString();
-}
+AnsiString TForm1::Text() const { return Edit1->text().toStdString(); }
 
 void TForm1::SetText(const AnsiString& text)
 {

@@ -157,13 +157,15 @@ TEST_F(TEngineModel, EveryKeyKeepsTheInvariantsAndFollowsTheRules)
                         std::isfinite(engine.LastResult));
             const AnsiString& shown = display.Value;
             EXPECT_TRUE(shown.empty() || shown == DivisionByZeroText || shown == DivisionByZeroTextPlus ||
-                        shown == NumberToDisplayText(engine.LastResult) || (raised != Raised::Nothing && shown == before))
+                        shown == NumberToDisplayText(engine.LastResult) ||
+                        (raised != Raised::Nothing && shown == before))
                 << shown;
             EXPECT_EQ(model, StateOf(engine, shown));
         }
     }
     std::printf("checked %d random sequences, %ld keys: %ld conversion errors, %ld overflows, "
-                "%ld divisions by zero\n", sequences, keys, outcomes[1], outcomes[2], divisionsByZero);
+                "%ld divisions by zero\n",
+                sequences, keys, outcomes[1], outcomes[2], divisionsByZero);
 }
 
 }  // namespace

@@ -186,10 +186,7 @@ const std::vector<Row> SubnormalRows = {
     {"4.94065645841247E-324 ÷ 2 ＝", "0", 0, 2, 0, NothingPending, Raised::Nothing},
 };
 
-TEST_F(TEngineTest, ComputesBelowTheNormalRange)
-{
-    Check(SubnormalRows);
-}
+TEST_F(TEngineTest, ComputesBelowTheNormalRange) { Check(SubnormalRows); }
 
 // The unit's flush-to-zero and denormals-are-zero modes, switched on for the object's lifetime,
 // as a -ffast-math link switches them on at start-up.

@@ -147,11 +147,13 @@ TEST(MakeDecimalFormOfNormal, GivesWhatTheGeneralStepsGive)
         const auto bits = std::bit_cast<std::uint64_t>(value);
         for (const std::uint16_t controlWord : {StandardControlWord, InexactUnmaskedControlWord}) {
             bool answered = false;
-            const Decomposition fast = Decompose(controlWord, [&](DecimalForm& form) { answered = MakeDecimalFormOfNormal(bits, form); });
+            const Decomposition fast =
+                Decompose(controlWord, [&](DecimalForm& form) { answered = MakeDecimalFormOfNormal(bits, form); });
             if (!answered)
                 continue;
             SCOPED_TRACE(Describe(value));
-            EXPECT_EQ(Decompose(controlWord, [&](DecimalForm& form) { form = MakeDecimalForm(WidenBits(bits)); }), fast);
+            EXPECT_EQ(Decompose(controlWord, [&](DecimalForm& form) { form = MakeDecimalForm(WidenBits(bits)); }),
+                      fast);
         }
     }
 }

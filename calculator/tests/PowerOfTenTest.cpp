@@ -97,7 +97,6 @@ TEST(ScaleByPowerOfTen, UsesOneFactorPerTableInOrder)
     }
 }
 
-
 // The fast scaling against the general steps, masked, on integers that reach every exact power:
 // exact quotients (multiples of 5^k), ties and near-ties of the product, both ends of the
 // 64-bit range and random ones; where it answers, the bits must be the same.

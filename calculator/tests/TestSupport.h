@@ -1,9 +1,9 @@
 #pragma once
 
+#include "calculator/DecimalSeparator.h"
 #include "calculator/Errors.h"
 #include "calculator/Extended.h"
 #include "calculator/FloatEnv.h"
-#include "calculator/DecimalSeparator.h"
 #include "calculator/tests/X87.h"
 
 #include <gtest/gtest.h>
@@ -44,9 +44,12 @@ inline FloatFlags FlagsOf(std::initializer_list<FloatCondition> conditions)
 inline void PrintTo(const FloatFlags& flags, std::ostream* out)
 {
     static const std::pair<FloatCondition, const char*> names[] = {
-        {FloatCondition::InvalidOperation, "InvalidOperation"}, {FloatCondition::DenormalOperand, "DenormalOperand"},
-        {FloatCondition::ZeroDivide, "ZeroDivide"},             {FloatCondition::Overflow, "Overflow"},
-        {FloatCondition::Underflow, "Underflow"},               {FloatCondition::Inexact, "Inexact"},
+        {FloatCondition::InvalidOperation, "InvalidOperation"},
+        {FloatCondition::DenormalOperand, "DenormalOperand"},
+        {FloatCondition::ZeroDivide, "ZeroDivide"},
+        {FloatCondition::Overflow, "Overflow"},
+        {FloatCondition::Underflow, "Underflow"},
+        {FloatCondition::Inexact, "Inexact"},
     };
     *out << "{";
     for (const auto& [condition, name] : names)
@@ -87,20 +90,20 @@ protected:
 
 // Runs `statement`, which must throw ErrorClass or a class derived from it, with exactly the
 // message bytes `message`.
-#define EXPECT_THROW_MSG(statement, ErrorClass, message)                                  \
-    do {                                                                                   \
-        try {                                                                              \
-            statement;                                                                     \
-            ADD_FAILURE() << #statement " threw nothing";                                  \
-        } catch (const ErrorClass& error) {                                                \
-            EXPECT_EQ(std::string(message), error.Message());                              \
-        } catch (const std::exception& error) {                                            \
-            ADD_FAILURE() << #statement " threw another class: " << error.what();         \
-        }                                                                                  \
+#define EXPECT_THROW_MSG(statement, ErrorClass, message)                          \
+    do {                                                                          \
+        try {                                                                     \
+            statement;                                                            \
+            ADD_FAILURE() << #statement " threw nothing";                         \
+        } catch (const ErrorClass& error) {                                       \
+            EXPECT_EQ(std::string(message), error.Message());                     \
+        } catch (const std::exception& error) {                                   \
+            ADD_FAILURE() << #statement " threw another class: " << error.what(); \
+        }                                                                         \
     } while (false)
 
 // Skips the running test where there is no x87 unit to compare with, so that it is reported
 // as skipped rather than left out.
-#define SKIP_WITHOUT_X87()         \
-    if (!CALCULATOR_HAVE_X87)      \
+#define SKIP_WITHOUT_X87()    \
+    if (!CALCULATOR_HAVE_X87) \
     GTEST_SKIP() << "long double is not the x87 extended format here"

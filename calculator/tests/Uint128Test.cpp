@@ -104,10 +104,7 @@ TEST(Uint128, WordByWordMatchesTheNativeType)
     }
 }
 #else
-TEST(Uint128, WordByWordMatchesTheNativeType)
-{
-    GTEST_SKIP() << "this compiler has no native 128-bit integer";
-}
+TEST(Uint128, WordByWordMatchesTheNativeType) { GTEST_SKIP() << "this compiler has no native 128-bit integer"; }
 #endif
 
 }  // namespace

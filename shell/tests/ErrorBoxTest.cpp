@@ -86,7 +86,8 @@ TEST(ErrorBox, ShowsWholeTextAndScrollsOnlyBeyondHalfTheScreen)
         for (const int length : {1, 10, 20, 30, 45, 50, 60, 80, 100, 125, 150, 200, 300, 500, 1000, 5000}) {
             SCOPED_TRACE(testing::Message() << screen->name().toStdString() << ", " << length << " characters");
             const AnsiString field(static_cast<std::size_t>(length), '7');
-            const TSeenBox seen = SeeErrorBox([&] { TestApp().HandleException(EConvertError(ConvertErrorMessage(field), field)); });
+            const TSeenBox seen =
+                SeeErrorBox([&] { TestApp().HandleException(EConvertError(ConvertErrorMessage(field), field)); });
             ASSERT_TRUE(seen.Shown);
             EXPECT_TRUE(seen.Screen.contains(seen.Frame)) << "box " << seen.Frame.width() << "x" << seen.Frame.height();
             if (seen.Scrolls) {
@@ -233,7 +234,8 @@ TEST(ErrorBox, CopiesTheMessageNotTheMarks)
         });
         const bool oneLine = std::string(row.whole) == row.firstLine;
         EXPECT_EQ(row.whole + sentence, whole.toStdString()) << "the whole text";
-        EXPECT_EQ(oneLine ? row.firstLine + sentence : std::string(row.firstLine), firstLine.toStdString()) << "the first line";
+        EXPECT_EQ(oneLine ? row.firstLine + sentence : std::string(row.firstLine), firstLine.toStdString())
+            << "the first line";
     }
 }
 

@@ -52,10 +52,7 @@ protected:
     QPushButton* Keys[6] = {};  // ＋ － × ÷ ＝ C
 };
 
-QString ConvertErrorBox(const QString& text)
-{
-    return "'" + text + QString::fromUtf8(ConvertErrorSuffix) + ".";
-}
+QString ConvertErrorBox(const QString& text) { return "'" + text + QString::fromUtf8(ConvertErrorSuffix) + "."; }
 
 // Compares texts too long to print: a failure shows both lengths and where they first differ.
 ::testing::AssertionResult SameText(const QString& expected, const QString& actual)
@@ -91,13 +88,14 @@ TEST_F(Form1HostileUse, LongPasteFailsEveryKeyAndChangesNothing)
     QString shownText;
     bool fits = false;
     bool closedByEnter = false;
-    WhileErrorBoxOpen([&] { QTest::mouseClick(Keys[0], Qt::LeftButton); }, [&](QDialog& box) {
-        if (const auto* text = box.findChild<QTextEdit*>())
-            shownText = WithoutIsolates(text->toPlainText());
-        fits = box.screen()->availableGeometry().contains(box.frameGeometry());
-        QTest::keyClick(box.focusWidget() != nullptr ? box.focusWidget() : &box, Qt::Key_Return);
-        closedByEnter = !box.isVisible();
-    });
+    WhileErrorBoxOpen([&] { QTest::mouseClick(Keys[0], Qt::LeftButton); },
+                      [&](QDialog& box) {
+                          if (const auto* text = box.findChild<QTextEdit*>())
+                              shownText = WithoutIsolates(text->toPlainText());
+                          fits = box.screen()->availableGeometry().contains(box.frameGeometry());
+                          QTest::keyClick(box.focusWidget() != nullptr ? box.focusWidget() : &box, Qt::Key_Return);
+                          closedByEnter = !box.isVisible();
+                      });
     EXPECT_TRUE(SameText(ConvertErrorBox(paste), shownText));
     EXPECT_TRUE(fits);
     EXPECT_TRUE(closedByEnter);
@@ -131,8 +129,8 @@ constexpr int Actions = 10'000;
 TEST_F(Form1HostileUse, RandomClicksAndTextsNeverBreakTheWindow)
 {
     static const char* const texts[] = {
-        "",      "0",  "-0",   ".",     "7",      "-12.5", "1e308",  "1.7976931348623157e308", "1e400",
-        "5e-324", "1e-400", "abc", "1 e3", "12x",  "％",    "ドアホ", "1.79769313486232E308",    "%s%n",
+        "",       "0",      "-0",  ".",    "7",   "-12.5", "1e308",  "1.7976931348623157e308", "1e400",
+        "5e-324", "1e-400", "abc", "1 e3", "12x", "％",    "ドアホ", "1.79769313486232E308",   "%s%n",
     };
     std::mt19937_64 random(7);
     long residentAt1000 = 0;
@@ -163,13 +161,15 @@ TEST_F(Form1HostileUse, RandomClicksAndTextsNeverBreakTheWindow)
         TestApp().Boxes.clear();
         const TEngine& engine = Form.Engine();
         ASSERT_TRUE(IsValidPendingOp(engine.PendingOp)) << engine.PendingOp;
-        ASSERT_TRUE(std::isfinite(engine.Accumulator) && std::isfinite(engine.Operand) && std::isfinite(engine.LastResult));
+        ASSERT_TRUE(std::isfinite(engine.Accumulator) && std::isfinite(engine.Operand) &&
+                    std::isfinite(engine.LastResult));
         if (action == 1000)
             residentAt1000 = ResidentBytes();
     }
     const long residentAt10000 = ResidentBytes();
     std::printf("resident memory: %.1f MiB after 1,000 actions, %.1f MiB after 10,000 (%ld error boxes)\n",
-                static_cast<double>(residentAt1000) / (1 << 20), static_cast<double>(residentAt10000) / (1 << 20), boxes);
+                static_cast<double>(residentAt1000) / (1 << 20), static_cast<double>(residentAt10000) / (1 << 20),
+                boxes);
 #if !defined(__SANITIZE_ADDRESS__)
     // A generous bound: steady use must not grow the process.
     EXPECT_LT(residentAt10000 - residentAt1000, 16L << 20);
@@ -182,14 +182,15 @@ TEST_F(Form1HostileUse, KeysDoNothingWhileTheErrorBoxIsOpen)
     const State before = Now();
     State during{};
     int boxesDuring = -1;
-    WhileErrorBoxOpen([&] { QTest::mouseClick(Keys[0], Qt::LeftButton); }, [&](QDialog&) {
-        ClickThroughWindow(Keys[5]);
-        ClickThroughWindow(Keys[0]);
-        QTest::keyClick(Form.windowHandle(), Qt::Key_Return);
-        QCoreApplication::processEvents();
-        during = Now();
-        boxesDuring = static_cast<int>(TestApp().Boxes.size());
-    });
+    WhileErrorBoxOpen([&] { QTest::mouseClick(Keys[0], Qt::LeftButton); },
+                      [&](QDialog&) {
+                          ClickThroughWindow(Keys[5]);
+                          ClickThroughWindow(Keys[0]);
+                          QTest::keyClick(Form.windowHandle(), Qt::Key_Return);
+                          QCoreApplication::processEvents();
+                          during = Now();
+                          boxesDuring = static_cast<int>(TestApp().Boxes.size());
+                      });
     EXPECT_EQ(0, boxesDuring);
     EXPECT_EQ(before, during);
 

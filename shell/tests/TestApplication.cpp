@@ -18,10 +18,7 @@ void TTestApplication::ShowErrorBox(const QString& text, const QString& drawn, Q
         Boxes.append(text);
 }
 
-TTestApplication& TestApp()
-{
-    return *static_cast<TTestApplication*>(TApplication::Instance());
-}
+TTestApplication& TestApp() { return *static_cast<TTestApplication*>(TApplication::Instance()); }
 
 void WhileErrorBoxOpen(const std::function<void()>& action, const std::function<void(QDialog& box)>& whileOpen)
 {

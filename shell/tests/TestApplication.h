@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QRect>
-#include <QTest>
 #include <QStringList>
+#include <QTest>
 
 #include <functional>
 #include <ostream>

@@ -28,9 +28,10 @@ TEST_F(TShownForm1, ContextMenuOfFieldReadsJapanese)
         if (!action->isSeparator())
             texts.append(action->text());
     ASSERT_TRUE(JapaneseLocale);
-    EXPECT_EQ("元に戻す(&U)\tCtrl+Z|やり直す(&R)\tCtrl+Y|切り取り(&T)\tCtrl+X|コピー(&C)\tCtrl+C|貼り付け(&P)\tCtrl+V|削除|"
-              "すべてを選択\tCtrl+A",
-              texts.join('|').toStdString());
+    EXPECT_EQ(
+        "元に戻す(&U)\tCtrl+Z|やり直す(&R)\tCtrl+Y|切り取り(&T)\tCtrl+X|コピー(&C)\tCtrl+C|貼り付け(&P)\tCtrl+V|削除|"
+        "すべてを選択\tCtrl+A",
+        texts.join('|').toStdString());
 }
 
 // The names that assistive technology speaks are Japanese; what the window shows is unchanged.
@@ -66,7 +67,8 @@ TEST_F(TShownForm1, AccessibleNamesReadJapanese)
 // A style whose dialog buttons show icons, as some desktops' do.
 class TButtonIconStyle : public QProxyStyle {
 public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* data) const override
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override
     {
         if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
             return 1;

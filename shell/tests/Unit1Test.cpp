@@ -3,10 +3,10 @@
 #include "calculator/Texts.h"
 #include "shell/tests/TestApplication.h"
 
+#include <QAccessible>
 #include <QFontInfo>
 #include <QImage>
 #include <QLabel>
-#include <QAccessible>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -235,7 +235,8 @@ TEST_F(Form1, ResultTooLongForFieldShowsFromItsFirstCharacter)
         const int startEnd = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() - 1;
         const QImage reference = edit->grab().toImage();
         const QRect startArea(0, 0, startEnd, shown.height());
-        EXPECT_TRUE(shown.copy(startArea) == reference.copy(startArea)) << "the field does not show " << row.start << " first";
+        EXPECT_TRUE(shown.copy(startArea) == reference.copy(startArea))
+            << "the field does not show " << row.start << " first";
     }
 
     // Typing keeps the cursor, and the view, at the end of what was typed.

@@ -15,7 +15,8 @@ namespace {
 // The id of the xdg_toplevel whose title was set to `title`, from the Wayland protocol log.
 QString ToplevelTitled(const QString& log, const QString& title)
 {
-    const QRegularExpression request(R"(-> xdg_toplevel@(\d+)\.set_title\(")" + QRegularExpression::escape(title) + R"("\))");
+    const QRegularExpression request(R"(-> xdg_toplevel@(\d+)\.set_title\(")" + QRegularExpression::escape(title) +
+                                     R"("\))");
     return request.match(log).captured(1);
 }
 
