@@ -17,15 +17,10 @@ import time
 
 from gi.repository import GLib
 
+from Processes import start, stop_all
+
 MESSAGE = "'' は浮動小数点数ではありません."
-processes = []
 EVENTS = []
-
-
-def start(arguments, **options):
-    process = subprocess.Popen(arguments, **options)
-    processes.append(process)
-    return process
 
 
 def wait_for(what, find, seconds=60):
@@ -143,10 +138,4 @@ def main():
 try:
     main()
 finally:
-    for process in reversed(processes):
-        process.terminate()
-        try:
-            process.wait(10)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
+    stop_all()

@@ -20,6 +20,8 @@ import sys
 import tempfile
 import time
 
+from Processes import start, stop_all
+
 # The keys' and the field's names as the locale gives them.
 NAMES = {
     "ja": {"plus": "足す", "equals": "イコール", "field": "入力欄"},
@@ -27,26 +29,6 @@ NAMES = {
 }
 # Any one wait; generous for a loaded machine and the sanitizer build.
 WAIT_SECONDS = 90
-
-processes = []
-
-
-def start(arguments, **options):
-    process = subprocess.Popen(arguments, **options)
-    processes.append(process)
-    return process
-
-
-def stop_all():
-    for process in reversed(processes):
-        if process.poll() is None:
-            process.terminate()
-        try:
-            process.wait(10)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
-
 
 class Speech:
     """The messages that speech-dispatcher queued for speaking, in order, from its log."""
