@@ -78,8 +78,8 @@ public:
             std::uint64_t integer = Integer;
             while (end - at >= 8 && integer <= eightFit && TakeEightDigits(at, integer))
                 at += 8;
-            for (unsigned d = 0; at != end && (d = static_cast<unsigned char>(*at) - 48u) <= 9 && integer <= unchecked;
-                 ++at)
+            for (unsigned d = 0;
+                 at != end && (d = static_cast<unsigned char>(*at) - unsigned{'0'}) <= 9 && integer <= unchecked; ++at)
                 integer = integer * 10 + d;
             Integer = integer;
         }
@@ -167,10 +167,6 @@ bool ReadNumberText(std::string_view text, char separator, NumberText& number)
     number.PowerOfTen = exponent - static_cast<std::int64_t>(fractionDigits);
     return at == text.size();
 }
-
-}  // namespace
-
-namespace {
 
 // ScanNumberText's steps, the value returned by value so that it stays in registers.
 Extended Scan(std::string_view text, bool& accepted)
