@@ -220,9 +220,7 @@ std::size_t FormatGeneral(const DecimalForm& form, char separator, char* out)
     if (form.Negative)
         *out++ = '-';
     const char* digits = form.Digits;
-    std::size_t count = 0;
-    while (digits[count] != '\0')
-        ++count;
+    const std::size_t count = std::strlen(digits);
     const int exponent = form.Exponent;
     if (exponent > Precision || exponent < -3) {
         // 3. Scientific: d[.ddd]E[-]n.
