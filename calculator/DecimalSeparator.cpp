@@ -3,14 +3,7 @@
 #include <clocale>
 #include <cstring>
 
-namespace {
-
-char Separator = '.';
-
-}  // namespace
-
-char DecimalSeparator() { return Separator; }
-void SetDecimalSeparator(char separator) { Separator = separator; }
+void SetDecimalSeparator(char separator) { separator::Current = separator; }
 
 char DecimalSeparatorFromPoint(const char* point)
 {

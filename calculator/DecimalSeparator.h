@@ -1,7 +1,12 @@
 #pragma once
 
+namespace separator {
+// Set only through SetDecimalSeparator. In the header: the scan reads it for every number.
+inline char Current = '.';
+}  // namespace separator
+
 // The process's decimal separator: one byte, "." until read.
-char DecimalSeparator();
+inline char DecimalSeparator() { return separator::Current; }
 // The one setter of the separator.
 void SetDecimalSeparator(char separator);
 // The separator that a locale's decimal point gives: its one byte, or "." when it is not one byte

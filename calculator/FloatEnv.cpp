@@ -66,6 +66,12 @@ std::uint16_t ControlWord() { return Environment.ControlWord; }
 void SignalConditions(FloatFlags met) { Signal(met); }
 FloatFlags StatusFlags() { return Environment.Status; }
 
+void SignalAfterMaskedScope(FloatFlags met)
+{
+    Environment.Status = {};
+    Signal(met);
+}
+
 void SetFloatEnvironment(std::uint16_t controlWord, FloatFlags status)
 {
     Environment.ControlWord = controlWord;

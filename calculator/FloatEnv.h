@@ -39,6 +39,10 @@ Extended RoundToInteger(Extended a);
 // one by one: an unmasked one throws its EMathError.
 void SignalConditions(FloatFlags met);
 
+// Clears the status flags, then signals `met`: the environment after a masked scope and one more
+// operation.
+void SignalAfterMaskedScope(FloatFlags met);
+
 // Narrows to the double that `value` rounds to. Throws EOverflow when |value| >= 2^1024 - 2^970;
 // a value below the normal double range becomes a subnormal or zero, silently.
 double DoubleFromExtended(Extended value);

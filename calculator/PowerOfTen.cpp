@@ -1,10 +1,6 @@
 #include "calculator/PowerOfTen.h"
 
 #include "calculator/FloatEnv.h"
-#include "calculator/Uint128.h"
-
-#include <array>
-#include <bit>
 
 #include <cassert>
 #include <iterator>
@@ -97,107 +93,4 @@ Extended ScaleByPowerOfTen(Extended x, int k)
     if (n / 512 != 0)
         x = apply(x, F3[n / 512]);
     return x;
-}
-
-namespace {
-
-constexpr int ExtendedBias = 16383;
-
-// 5^k for k up to ExactPowerOfTenLimit; 5^27 < 2^63, and 5^28 would not fit.
-constexpr std::array<std::uint64_t, ExactPowerOfTenLimit + 1> PowersOfFive = [] {
-    std::array<std::uint64_t, ExactPowerOfTenLimit + 1> powers{};
-    std::uint64_t power = 1;
-    for (auto& entry : powers) {
-        entry = power;
-        power *= 5;
-    }
-    return powers;
-}();
-static_assert(PowersOfFive[ExactPowerOfTenLimit] < (std::uint64_t{1} << 63));
-
-// floor(2^191 / D) for D = 5^k shifted up to bit 63, the significand of 10^k: 2^127 < R < 2^128.
-constexpr std::array<Uint128, ExactPowerOfTenLimit + 1> Reciprocals = [] {
-    std::array<Uint128, ExactPowerOfTenLimit + 1> reciprocals{};
-    for (std::size_t k = 1; k < reciprocals.size(); ++k) {
-        const std::uint64_t d = PowersOfFive[k] << std::countl_zero(PowersOfFive[k]);
-        std::uint64_t remainder = 0;
-        const std::uint64_t high = portable::Divide128By64({std::uint64_t{1} << 63, 0}, d, remainder);
-        const std::uint64_t low = portable::Divide128By64({remainder, 0}, d, remainder);
-        reciprocals[k] = {high, low};
-    }
-    return reciprocals;
-}();
-
-// Packs kept × 2^(exponent − 63), rounded up when `up`, as a positive normal extended.
-Extended PackRounded(std::uint64_t kept, int exponent, bool up)
-{
-    if (up && ++kept == 0) {
-        kept = std::uint64_t{1} << 63;
-        ++exponent;
-    }
-    return {kept, static_cast<std::uint16_t>(exponent + ExtendedBias)};
-}
-
-// m × 10^k for 1 <= k <= ExactPowerOfTenLimit, as Multiply(ExtendedFromUint64(m), F1[k]) gives
-// it. F1[k] is exactly 10^k = 5^k × 2^k, and m × 5^k < 2^64 × 2^63 is one exact 128-bit product,
-// so rounding it once to 64 bits, to nearest with ties to even, is the product's one rounding.
-// Its magnitude, below 2^154, is far inside the extended range.
-Extended ProductByExactPowerOfTen(std::uint64_t m, int k)
-{
-    const Uint128 product = Multiply64To128(m, PowersOfFive[static_cast<std::size_t>(k)]);
-    const int shift = CountLeadingZeros(product);
-    const Uint128 n = product << shift;
-    constexpr std::uint64_t half = std::uint64_t{1} << 63;
-    const bool up = n.Low > half || (n.Low == half && (n.High & 1) != 0);
-    return PackRounded(n.High, 127 - shift + k, up);
-}
-
-// m / 10^k for 1 <= k <= ExactPowerOfTenLimit, as Divide(ExtendedFromUint64(m), F1[k]) gives it,
-// unless the quotient lies too close to the halfway point between two extendeds: then `answered`
-// is false.
-// With M = m normalised to bit 63 and D the significand of 10^k, X = M × 2^127 / D is the exact
-// quotient scaled to 128 bits, and A = floor(M × R / 2^64) with R = Reciprocals[k] = 2^191/D − e,
-// 0 <= e < 1, lies in (X − M/2^64 − 1, X], so A <= X < A + 2; when M < D, X < 2^127 and the
-// estimate is 2A, with 2A <= 2X < 2A + 4. Say A <= X < A + 4, and L the 64 bits of A below the
-// kept ones. If L > half, X rounds up to kept + 1, either from above its halfway point or from
-// just past kept + 1 itself. If L + 4 <= half, X rounds down to kept. Only L within 4 below
-// half, or at it, leaves the side unknown, and so does a tie, which the general steps decide.
-Extended QuotientByExactPowerOfTen(std::uint64_t m, int k, bool& answered)
-{
-    const auto index = static_cast<std::size_t>(k);
-    const Uint128 reciprocal = Reciprocals[index];
-    const int mShift = std::countl_zero(m);
-    const std::uint64_t mNormal = m << mShift;
-    const Uint128 high = Multiply64To128(mNormal, reciprocal.High);
-    Uint128 a = high + Uint128{Multiply64To128(mNormal, reciprocal.Low).High};
-    // M / D × 2^(mExponent − dExponent), both significands' values scaled to [1, 2).
-    int exponent = (63 - mShift) - (k + 63 - std::countl_zero(PowersOfFive[index]));
-    if ((a.High >> 63) == 0) {
-        a <<= 1;
-        --exponent;
-    }
-    constexpr std::uint64_t half = std::uint64_t{1} << 63;
-    constexpr std::uint64_t margin = 4;
-    answered = a.Low > half || a.Low + margin <= half;
-    return PackRounded(a.High, exponent, a.Low > half);
-}
-
-}  // namespace
-
-std::uint64_t PowerOfFive(int k)
-{
-    assert(k >= 0 && k <= ExactPowerOfTenLimit);
-    return PowersOfFive[static_cast<std::size_t>(k)];
-}
-
-Extended ScaleUint64ByPowerOfTen(std::uint64_t m, int k, bool& answered)
-{
-    answered = k >= -ExactPowerOfTenLimit && k <= ExactPowerOfTenLimit;
-    if (!answered)
-        return {};
-    if (m == 0 || k == 0)
-        return ExtendedFromUint64(m);
-    if (k > 0)
-        return ProductByExactPowerOfTen(m, k);
-    return QuotientByExactPowerOfTen(m, -k, answered);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calculator/ExactPowerOfTen.h"
 #include "calculator/Extended.h"
 
 #include <cstdint>
@@ -18,15 +19,3 @@ inline constexpr int PowerOfTenLimit = 5120;
 // (k > 0) or quotients (k < 0) by table entries, each rounded; zero when k <= -PowerOfTenLimit.
 // Needs k < PowerOfTenLimit.
 Extended ScaleByPowerOfTen(Extended x, int k);
-
-// The powers of ten of which a 64-bit significand holds 5^k, so that 10^k is an exact extended.
-inline constexpr int ExactPowerOfTenLimit = 27;
-
-// 5^k for 0 <= k <= ExactPowerOfTenLimit.
-std::uint64_t PowerOfFive(int k);
-
-// Where it can tell, ScaleByPowerOfTen(ExtendedFromUint64(m), k) without its conditions: one
-// exact 128-bit product or a 128-bit reciprocal quotient, rounded once. `answered` is false, and
-// the result meaningless, for |k| above ExactPowerOfTenLimit or a quotient that the general steps
-// must decide. (Returned by value: the caller keeps it in registers.)
-Extended ScaleUint64ByPowerOfTen(std::uint64_t m, int k, bool& answered);

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -28,25 +29,49 @@ std::uint64_t EightBytes(const char* text)
     return word;
 }
 
+// Digits are the bytes 0x30 to 0x39: high nibble 3, and still 3 once 6 is added to each byte
+// (no byte of 0x30 to 0x3F carries into the next).
+bool IsEightDigits(std::uint64_t bytes)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highNibbles = 0xF0 * ones;
+    return (bytes & highNibbles) == 0x30 * ones && ((bytes + 6 * ones) & highNibbles) == 0x30 * ones;
+}
+
+// The number that eight digit bytes write. Pairs, quads, then the eight: each step joins
+// neighbours as high × 10^n + low, high first in the text and so in the lower byte.
+std::uint64_t EightDigitsValue(std::uint64_t bytes)
+{
+    const std::uint64_t digits = bytes - 0x3030303030303030;
+    const std::uint64_t pairs = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FF;
+    const std::uint64_t quads = (pairs * 100 + (pairs >> 16)) & 0x0000FFFF0000FFFF;
+    return (quads * 10000 + (quads >> 32)) & 0xFFFFFFFF;
+}
+
 // When the eight bytes from `text` are all digits, integer × 10^8 plus their value into `integer`.
 // Needs integer × 10^8 + 99999999 < 2^64.
 bool TakeEightDigits(const char* text, std::uint64_t& integer)
 {
-    constexpr std::uint64_t ones = 0x0101010101010101;
-    constexpr std::uint64_t highNibbles = 0xF0 * ones;
     const std::uint64_t bytes = EightBytes(text);
-    // Digits are the bytes 0x30 to 0x39: high nibble 3, and still 3 once 6 is added to each byte
-    // (no byte of 0x30 to 0x3F carries into the next).
-    if ((bytes & highNibbles) != 0x30 * ones || ((bytes + 6 * ones) & highNibbles) != 0x30 * ones)
+    if (!IsEightDigits(bytes))
         return false;
-    const std::uint64_t digits = bytes - 0x30 * ones;
-    // Pairs, quads, then the eight: each step joins neighbours as high × 10^n + low, high first in
-    // the text and so in the lower byte.
-    const std::uint64_t pairs = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FF;
-    const std::uint64_t quads = (pairs * 100 + (pairs >> 16)) & 0x0000FFFF0000FFFF;
-    const std::uint64_t eight = (quads * 10000 + (quads >> 32)) & 0xFFFFFFFF;
-    integer = integer * 100000000 + eight;
+    integer = integer * 100000000 + EightDigitsValue(bytes);
     return true;
+}
+
+// Takes the run of digits from `at` on into mantissa × 10^n + run, modulo 2^64; returns where the
+// run ends. The caller counts the digits and rejects what might not fit.
+const char* TakeDigitRun(const char* at, const char* end, std::uint64_t& mantissa)
+{
+    std::uint64_t value = mantissa;
+    while (end - at >= 8 && IsEightDigits(EightBytes(at))) {
+        value = value * 100000000 + EightDigitsValue(EightBytes(at));
+        at += 8;
+    }
+    for (unsigned d = 0; at != end && (d = static_cast<unsigned char>(*at) - unsigned{'0'}) <= 9; ++at)
+        value = value * 10 + d;
+    mantissa = value;
+    return at;
 }
 
 // The mantissa's digits accumulate as A = A × 10 + d. While A stays below 2^64 every step is
@@ -190,7 +215,102 @@ Extended Scan(std::string_view text, bool& accepted)
     return number.Negative ? ExtendedNegate(scaled) : scaled;
 }
 
+// The texts that most fields hold, read in one pass: [sign] digits [separator digits]
+// [E or e, [sign], 1 to 3 digits], nothing else, with 1 to MaxShortDigits mantissa digits.
+constexpr int MaxShortDigits = 19;
+static_assert(std::numeric_limits<std::uint64_t>::digits10 >= MaxShortDigits);
+
+struct ShortNumberText {
+    bool Negative = false;
+    std::uint64_t Mantissa = 0;
+    int PowerOfTen = 0;
+};
+
+// Reads a text of the short shape; false for any other.
+bool ReadShortNumberText(std::string_view text, char separator, ShortNumberText& number)
+{
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    if (at != end && (*at == '-' || *at == '+'))
+        number.Negative = *at++ == '-';
+    const char* const mantissaStart = at;
+    at = TakeDigitRun(at, end, number.Mantissa);
+    std::ptrdiff_t digits = at - mantissaStart;
+    std::ptrdiff_t fractionDigits = 0;
+    if (at != end && *at == separator) {
+        const char* const fractionStart = ++at;
+        at = TakeDigitRun(at, end, number.Mantissa);
+        fractionDigits = at - fractionStart;
+        digits += fractionDigits;
+    }
+    if (digits == 0 || digits > MaxShortDigits)
+        return false;
+    int exponent = 0;
+    if (at != end && (*at == 'E' || *at == 'e')) {
+        ++at;
+        const bool negative = at != end && *at == '-';
+        if (at != end && (*at == '-' || *at == '+'))
+            ++at;
+        const char* const exponentStart = at;
+        for (; at != end && IsDigit(*at) && at - exponentStart < 3; ++at)
+            exponent = exponent * 10 + (*at - '0');
+        if (at == exponentStart)
+            return false;
+        exponent = negative ? -exponent : exponent;
+    }
+    number.PowerOfTen = exponent - static_cast<int>(fractionDigits);
+    return at == end;
+}
+
+// ExtendedToDoubleSig53 for a positive normal extended whose exponent lies well inside the
+// double's normal range: its top 53 bits rounded to nearest with ties to even (up when the 11 bits
+// below them, plus one for an odd kept bit, pass half), Inexact when those 11 bits are not all
+// zero. A carry out of the 53 bits steps the exponent field.
+double NarrowInsideRange(Extended x, bool negative, FloatFlags& met)
+{
+    constexpr int rebias = 16383 - 1023;
+    std::uint64_t kept = x.Significand >> 11;
+    const std::uint64_t rest = x.Significand & 0x7FF;
+    if (rest != 0)
+        met.Raise(FloatCondition::Inexact);
+    kept += rest + (kept & 1) > 0x400 ? 1 : 0;
+    // kept is 2^52 to 2^53: its integer bit adds one to the field below it.
+    const auto field = static_cast<std::uint64_t>(x.SignExponent - rebias - 1) << 52;
+    return std::bit_cast<double>((negative ? std::uint64_t{1} << 63 : 0) | (field + kept));
+}
+
 }  // namespace
+
+// DisplayTextToNumber for a short text whose scaling one exact power answers; false otherwise.
+// The general steps read such a text the same way: no blanks to skip, and at most three exponent
+// digits, all of which they take (the cut-off stops only at 500 or more). Its mantissa, below
+// 10^19 < 2^64, stays an integer there, so that with |power of ten| <= ExactPowerOfTenLimit they
+// scale it by ScaleUint64ByPowerOfTen, as here, when that answers. The product or quotient lies
+// between 10^-27 and 2^64 × 10^27, far inside the extended range and the double's normal range:
+// the scaling raises no condition that would reject the text, and its other flags are cleared at
+// the scope's end, which this path does at once. The narrowing is then the one of
+// DoubleFromExtended, whose only possible condition here is Inexact.
+bool ReadShortText(std::string_view text, double& value)
+{
+    ShortNumberText number;
+    if (!ReadShortNumberText(text, DecimalSeparator(), number) || number.PowerOfTen < -ExactPowerOfTenLimit ||
+        number.PowerOfTen > ExactPowerOfTenLimit)
+        return false;
+    if (number.Mantissa == 0) {
+        SignalAfterMaskedScope({});
+        value = number.Negative ? -0.0 : 0.0;
+        return true;
+    }
+    bool answered = false;
+    const Extended scaled = ScaleUint64ByPowerOfTen(number.Mantissa, number.PowerOfTen, answered);
+    if (!answered)
+        return false;
+    FloatFlags met;
+    const double narrowed = NarrowInsideRange(scaled, number.Negative, met);
+    SignalAfterMaskedScope(met);
+    value = narrowed;
+    return true;
+}
 
 bool ScanNumberText(std::string_view text, Extended& value)
 {
@@ -203,11 +323,17 @@ bool ScanNumberText(std::string_view text, Extended& value)
 
 AnsiString ConvertErrorMessage(const AnsiString& field) { return "'" + field + ConvertErrorSuffix; }
 
-double DisplayTextToNumber(const AnsiString& text)
+double GeneralTextToNumber(const AnsiString& text)
 {
     bool accepted = false;
     const Extended value = Scan(text, accepted);
     if (!accepted)
         throw EConvertError(ConvertErrorMessage(text), text);
     return DoubleFromExtended(value);
+}
+
+double DisplayTextToNumber(const AnsiString& text)
+{
+    double value = 0;
+    return ReadShortText(text, value) ? value : GeneralTextToNumber(text);
 }

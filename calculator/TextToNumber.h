@@ -14,6 +14,15 @@
 // found it, its flags clear.
 bool ScanNumberText(std::string_view text, Extended& value);
 
+// DisplayTextToNumber's fast path, for the texts that most fields hold: a sign, up to 19 digits
+// around the separator and an exponent of up to three digits, scaled by one exact power of ten.
+// Where it answers, it stores the double and leaves the environment as DisplayTextToNumber does;
+// false, having changed nothing, where the general steps decide.
+bool ReadShortText(std::string_view text, double& value);
+
+// DisplayTextToNumber's general steps, which decide every text: the scan, then the narrowing.
+double GeneralTextToNumber(const AnsiString& text);
+
 // The conversion error's message for the field text `field`, which it quotes.
 AnsiString ConvertErrorMessage(const AnsiString& field);
 
