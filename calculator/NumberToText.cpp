@@ -1,6 +1,7 @@
 #include "calculator/NumberToText.h"
 
 #include "calculator/DecimalSeparator.h"
+#include "calculator/FastScaling.h"
 #include "calculator/FloatEnv.h"
 #include "calculator/PowerOfTen.h"
 #include "calculator/Uint128.h"
@@ -66,27 +67,13 @@ int ScaleToEighteenDigits(Extended magnitude, Extended& scaled)
     }
 }
 
-// value × 2^-shift for 1 <= shift <= 127, rounded to nearest with ties to even; a rest that is
-// not zero sets `inexact`.
-Uint128 RoundOffBits(Uint128 value, int shift, bool& inexact)
-{
-    const Uint128 rest = value & ((Uint128{1} << shift) - 1);
-    const Uint128 half = Uint128{1} << (shift - 1);
-    Uint128 kept = value >> shift;
-    if (rest != 0)
-        inexact = true;
-    if (rest > half || (rest == half && (kept.Low & 1) != 0))
-        kept = kept + 1;
-    return kept;
-}
-
-// ScaleToEighteenDigits for a normal double f × 2^(b − 52) where each scaling takes one exact
-// entry 10^n = 5^n × 2^n, 0 <= n <= ExactPowerOfTenLimit; false, having changed nothing, where one
-// does not. Each step is the general step's rounding done on integers:
-// - the product by F1[n]: f × 5^n < 2^53 × 2^63 is exact in 128 bits; rounded to 64 bits, nearest
-//   with ties to even, it is the significand that Multiply gives, and the power of two only moves
-//   the point (the magnitude stays far inside the extended range);
-// - RoundToInteger: the same rounding at the binary point;
+// ScaleToEighteenDigits for a normal double f × 2^(b − 52), where the fast steps answer; false,
+// having changed nothing, where they do not. Each step is the general step's rounding done on
+// integers:
+// - ScaleByPowerOfTen: fast::ScaleNormal, for |18 − E| below FastPowerOfTenLimit, which every
+//   normal double's estimate E gives; every step's value stays normal far inside the range;
+// - RoundToInteger of s = S × 2^(e − 63), which the estimate puts between 10^16 and 10^19, so
+//   that 0 <= e <= 63: S shifted right by 63 − e, to nearest with ties to even;
 // - the tenth of s < 10^19, rounded to 64 bits and then to an integer: q = s / 10 < 2^60 keeps at
 //   least four bits of r/10, r = s % 10, whose rounding stays on r's side of one half (0.4 × 16 =
 //   6.4, 0.6 × 16 = 9.6) and keeps 0.5 and 0 exact; so the result is q rounded by r, a tie of
@@ -94,24 +81,25 @@ Uint128 RoundOffBits(Uint128 value, int shift, bool& inexact)
 // Every step's one possible condition is Inexact, which `inexact` collects.
 bool ScaleNormalToEighteenDigits(std::uint64_t f, int b, std::uint64_t& scaled, int& exponent, bool& inexact)
 {
+    const fast::Normal magnitude{f << 11, b};
     exponent = EstimateDecimalExponent(b);
     for (;;) {
         const int n = RawDigits - exponent;
-        if (n < 0 || n > ExactPowerOfTenLimit)
+        if (n <= -FastPowerOfTenLimit || n >= FastPowerOfTenLimit)
             return false;
-        Uint128 product = Multiply64To128(f, PowerOfFive(n));
-        int scale = n + b - 52;
-        if (const int excess = 64 - CountLeadingZeros(product); excess > 0) {
-            product = RoundOffBits(product, excess, inexact);
-            scale += excess;
+        bool answered = true;
+        const fast::Normal s = n == 0 ? magnitude : fast::ScaleNormal(magnitude, n, inexact, answered);
+        if (!answered || s.Exponent < 0 || s.Exponent > 63)
+            return false;
+        const int shift = 63 - s.Exponent;
+        scaled = s.Significand;
+        if (shift != 0) {
+            const std::uint64_t rest = s.Significand & ((std::uint64_t{1} << shift) - 1);
+            const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+            scaled >>= shift;
+            inexact = inexact || rest != 0;
+            scaled += rest > half || (rest == half && (scaled & 1) != 0) ? 1 : 0;
         }
-        // The value lies between 10^16 and 10^19: below 2^64, with its point inside the product.
-        if (scale > CountLeadingZeros(product) - 64 || scale < -127)
-            return false;
-        const Uint128 integer = scale >= 0 ? product << scale : RoundOffBits(product, -scale, inexact);
-        if (integer.High != 0)
-            return false;
-        scaled = integer.Low;
         if (scaled >= TenToThe18) {
             const std::uint64_t q = scaled / 10;
             const std::uint64_t r = scaled % 10;

@@ -22,8 +22,8 @@ struct DecimalForm {
 DecimalForm MakeDecimalForm(Extended value);
 
 // The form that MakeDecimalForm(WidenBits(doubleBits)) gives, its conditions signalled the same,
-// for a normal double that one exact power of ten scales to eighteen digits; false, having
-// changed nothing, for any other.
+// for a normal double whose scaling the fast steps of FastScaling.h decide; false, having changed
+// nothing, for any other.
 bool MakeDecimalFormOfNormal(std::uint64_t doubleBits, DecimalForm& form);
 
 // Lays `form` out in the general format of precision 15 into `out`, which holds 64 bytes;

@@ -1,5 +1,6 @@
 #include "calculator/TextToNumber.h"
 
+#include "calculator/FastScaling.h"
 #include "calculator/FloatEnv.h"
 #include "calculator/PowerOfTen.h"
 #include "calculator/Texts.h"
@@ -281,29 +282,30 @@ double NarrowInsideRange(Extended x, bool negative, FloatFlags& met)
 
 }  // namespace
 
-// DisplayTextToNumber for a short text whose scaling one exact power answers; false otherwise.
+// DisplayTextToNumber for a short text whose fast scaling answers with a value in the double's
+// normal range; false otherwise.
 // The general steps read such a text the same way: no blanks to skip, and at most three exponent
 // digits, all of which they take (the cut-off stops only at 500 or more). Its mantissa, below
-// 10^19 < 2^64, stays an integer there, so that with |power of ten| <= ExactPowerOfTenLimit they
-// scale it by ScaleUint64ByPowerOfTen, as here, when that answers. The product or quotient lies
-// between 10^-27 and 2^64 × 10^27, far inside the extended range and the double's normal range:
-// the scaling raises no condition that would reject the text, and its other flags are cleared at
-// the scope's end, which this path does at once. The narrowing is then the one of
-// DoubleFromExtended, whose only possible condition here is Inexact.
+// 10^19 < 2^64, stays an integer there, so that they scale it as ScaleUint64ByPowerOfTen does,
+// with no condition that would reject the text (the value stays far inside the extended range),
+// and other flags that the scope's end clears, which this path does at once. The narrowing of a
+// value in the double's normal range, below its top binade, has Inexact as its only condition.
 bool ReadShortText(std::string_view text, double& value)
 {
     ShortNumberText number;
-    if (!ReadShortNumberText(text, DecimalSeparator(), number) || number.PowerOfTen < -ExactPowerOfTenLimit ||
-        number.PowerOfTen > ExactPowerOfTenLimit)
+    if (!ReadShortNumberText(text, DecimalSeparator(), number))
+        return false;
+    bool answered = false;
+    const Extended scaled = ScaleUint64ByPowerOfTen(number.Mantissa, number.PowerOfTen, answered);
+    if (!answered)
         return false;
     if (number.Mantissa == 0) {
         SignalAfterMaskedScope({});
         value = number.Negative ? -0.0 : 0.0;
         return true;
     }
-    bool answered = false;
-    const Extended scaled = ScaleUint64ByPowerOfTen(number.Mantissa, number.PowerOfTen, answered);
-    if (!answered)
+    const int exponent = fast::Unpacked(scaled).Exponent;
+    if (exponent < -1022 || exponent > 1022)
         return false;
     FloatFlags met;
     const double narrowed = NarrowInsideRange(scaled, number.Negative, met);

@@ -3,7 +3,7 @@
 // digits, exponent and sign, the same error and the same status flags, with Inexact masked and
 // unmasked).
 
-#include "calculator/PowerOfTen.h"
+#include "calculator/FastScaling.h"
 #include "calculator/tests/Decomposition.h"
 #include "fuzz/FuzzSupport.h"
 

@@ -1,5 +1,6 @@
 #include "calculator/PowerOfTen.h"
 
+#include "calculator/FastScaling.h"
 #include "calculator/FloatEnv.h"
 #include "calculator/tests/TestSupport.h"
 
@@ -97,9 +98,10 @@ TEST(ScaleByPowerOfTen, UsesOneFactorPerTableInOrder)
     }
 }
 
-// The fast scaling against the general steps, masked, on integers that reach every exact power:
-// exact quotients (multiples of 5^k), ties and near-ties of the product, both ends of the
-// 64-bit range and random ones; where it answers, the bits must be the same.
+// The fast scaling against the general steps, masked, on integers that meet every table entry:
+// exact quotients (multiples of 5^k, and significands equal to an entry's), ties and near-ties of
+// the product, both ends of the 64-bit range and random ones, by every power of ten near zero and
+// a spread of the rest; where it answers, the bits must be the same.
 TEST(ScaleUint64ByPowerOfTen, GivesWhatTheGeneralStepsGive)
 {
     std::mt19937_64 random(0x5EED0300);
@@ -108,23 +110,34 @@ TEST(ScaleUint64ByPowerOfTen, GivesWhatTheGeneralStepsGive)
                                            ~std::uint64_t{0} - 1, 0xFFFFFFFFFFFFF800, 0x20000000000401};
     // clang-format on
     std::uint64_t five = 1;
-    for (int k = 0; k <= ExactPowerOfTenLimit; ++k, five *= 5)
+    for (int k = 0; k <= 27; ++k, five *= 5)  // 5^27 is the last below 2^64
         for (std::uint64_t j : {std::uint64_t{1}, std::uint64_t{3}, std::uint64_t{7}, ~std::uint64_t{0} / five})
             integers.push_back(five * j);
-    for (int i = 0; i < 5'000; ++i)
+    for (const Extended& entry : F2)
+        integers.push_back(entry.Significand);
+    for (int i = 0; i < 2'000; ++i)
         integers.push_back(random() >> (random() % 64));
+    std::vector<int> powers = {-FastPowerOfTenLimit, FastPowerOfTenLimit, -511, 511, -480, 479};
+    for (int k = -70; k <= 70; ++k)
+        powers.push_back(k);
+    for (int i = 0; i < 40; ++i)
+        powers.push_back(static_cast<int>(random() % 1023) - 511);
+    int unanswered = 0;
     for (const std::uint64_t m : integers)
-        for (int k = -ExactPowerOfTenLimit - 1; k <= ExactPowerOfTenLimit + 1; ++k) {
+        for (const int k : powers) {
             const TMaskedFloatScope masked;
             bool answered = false;
             const Extended fast = ScaleUint64ByPowerOfTen(m, k, answered);
             if (!answered) {
-                EXPECT_TRUE(k < 0 || k > ExactPowerOfTenLimit) << m << " × 10^" << k;
+                EXPECT_TRUE(k < 0 || k >= FastPowerOfTenLimit) << m << " × 10^" << k;
+                unanswered += k > -FastPowerOfTenLimit && k < 0 ? 1 : 0;
                 continue;
             }
             SCOPED_TRACE(testing::Message() << m << " × 10^" << k);
             EXPECT_TRUE(SameBits(ScaleByPowerOfTen(ExtendedFromUint64(m), k), fast));
         }
+    // A quotient is left to the general steps only within a few units of a halfway point.
+    EXPECT_LT(unanswered, 10);
 }
 
 }  // namespace
