@@ -134,7 +134,11 @@ TEST(MakeDecimalFormOfNormal, GivesWhatTheGeneralStepsGive)
     std::vector<double> values = {1, 0.1, 1.0 / 3, 2.0 / 3, 123.456, 1e14, 999999999999999.5, 1e15, 1e16, 1e17,
                                   1e18, 1e-10, 9.999999999999999e17, 12345678901234.25, -123456789012344.5,
                                   3.960509066019545, 9.999999999999995e-5, 0.000123456789012345, 9.98e-206,
-                                  0x1.fffffffffffffp+59, 0x1p+60, 0x1p-36, 4503599627370497.5};
+                                  0x1.fffffffffffffp+59, 0x1p+60, 0x1p-36, 4503599627370497.5,
+                                  // Quotients whose significand equals the divisor's, exact ones
+                                  // and the ends of the range.
+                                  0x1p57 * 100, 0x1p57 * 1e22, 0x1p60 * 1e5, 1e19, 1e22, 1e23, 0x1p100,
+                                  1.7976931348623157e308, 2.2250738585072014e-308, 1e-300, 1e300};
     // clang-format on
     std::mt19937_64 random(0x5EED0400);
     for (int i = 0; i < 30'000; ++i) {

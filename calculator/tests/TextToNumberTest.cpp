@@ -1,18 +1,26 @@
 #include "calculator/TextToNumber.h"
 
 #include "calculator/FloatEnv.h"
+#include "calculator/NumberToText.h"
 #include "calculator/Texts.h"
+#include "calculator/tests/Decomposition.h"
 #include "calculator/tests/TestSupport.h"
+#include "calculator/tests/TextReading.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdio>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
 using DisplayTextToNumberTest = TStandardEnvironment;
 using ScanNumberTextTest = TStandardEnvironment;
+using ReadShortTextTest = TStandardEnvironment;
 
 std::string ConvertMessage(const std::string& text) { return "'" + text + ConvertErrorSuffix; }
 
@@ -175,6 +183,88 @@ TEST_F(DisplayTextToNumberTest, TakesTheCommaInPlaceOfThePoint)
     EXPECT_TRUE(SameBits(1.5, DisplayTextToNumber("1,5")));
     EXPECT_TRUE(SameBits(-0.0, DisplayTextToNumber("-,")));
     EXPECT_THROW_MSG(DisplayTextToNumber("1.5"), EConvertError, ConvertMessage("1.5"));
+}
+
+// Texts of the short shape: a sign or none, 1 to 19 digits (leading zeros too) with the separator
+// among or after them or none, and an exponent of 1 to 3 digits or none.
+std::string RandomShortText(std::mt19937_64& random)
+{
+    std::string text = random() % 3 == 0 ? "-" : random() % 5 == 0 ? "+" : "";
+    const int digits = 1 + static_cast<int>(random() % 19);
+    const int point = static_cast<int>(random() % static_cast<unsigned>(digits + 2));
+    for (int d = 0; d < digits; ++d) {
+        if (d == point)
+            text += '.';
+        text += static_cast<char>('0' + random() % 10);
+    }
+    if (point == digits)
+        text += '.';
+    if (random() % 2 == 0) {
+        text += random() % 2 == 0 ? "e" : "E";
+        text += random() % 2 == 0 ? "-" : random() % 3 == 0 ? "+" : "";
+        text += std::to_string(random() % (random() % 2 == 0 ? 1000 : 40));
+    }
+    return text;
+}
+
+// The short path against the general steps on the same text, under both separators and with
+// Inexact masked and unmasked: where it answers, the same double, error and status flags; where it
+// does not, nothing has changed. Texts: the ends of the double range and of the fast steps' powers,
+// exact and tied values, the display texts and shortest texts of random doubles, random texts.
+TEST_F(ReadShortTextTest, GivesWhatTheGeneralStepsGive)
+{
+    // clang-format off
+    const std::vector<std::string> answered = {
+        "0", "-0", "+0.000", "1", "0.5", "5", "0.1", "-2.5e-3", "9999999999999999999", "1.",
+        "9999999999999999999e-19", "1844674407370955161", "1e300", "1e-300", "123456789012345678e-320",
+        "2.2250738585072014e-308", "8.98846567431157e307", "9007199254740993", "9007199254740995",
+        "0.000000000000000001", "1e-45", "3.14159265358979323",
+    };
+    const std::vector<std::string> others = {
+        "", "-", ".", "e5", "1e", "1e+", " 1", "1 ", "1e5000", "00000000000000000001", "1e512", "1e-512",
+        "18446744073709551615", "1e511", "1e-511", "123456789012345678e-510", "8.98846567431158e307",
+        "4.9e-324", "2.2250738585072009e-308", "1.7976931348623157e308", "1.7976931348623158e308", "1e309", "1e-400", "1.5.5",
+    };
+    // clang-format on
+    std::mt19937_64 random(0x5EED0500);
+    std::vector<std::string> texts = others;
+    texts.insert(texts.end(), answered.begin(), answered.end());
+    for (int i = 0; i < 10'000; ++i) {
+        texts.push_back(RandomShortText(random));
+        const double value = std::bit_cast<double>(random());
+        char shortest[32];
+        std::snprintf(shortest, sizeof shortest, "%.17g", value);
+        texts.emplace_back(shortest);
+        if (std::isfinite(value))
+            texts.push_back(NumberToDisplayText(value));
+    }
+    for (const char separator : {'.', ','}) {
+        SetDecimalSeparator(separator);
+        for (std::string text : texts) {
+            for (char& c : text)
+                c = c == '.' ? separator : c;
+            for (const std::uint16_t controlWord : {StandardControlWord, InexactUnmaskedControlWord}) {
+                SCOPED_TRACE(text);
+                bool took = false;
+                const TextReading fast = ReadUnder(controlWord, [&] {
+                    double value = 0;
+                    took = ReadShortText(text, value);
+                    return value;
+                });
+                if (!took && fast.Threw.empty()) {
+                    EXPECT_EQ(TextReading{}, fast);
+                    continue;
+                }
+                EXPECT_EQ(ReadUnder(controlWord, [&] { return GeneralTextToNumber(text); }), fast);
+            }
+        }
+    }
+    SetDecimalSeparator('.');
+    for (const std::string& text : answered) {
+        double value = 0;
+        EXPECT_TRUE(ReadShortText(text, value)) << text;
+    }
+    ResetFloatingPoint();
 }
 
 }  // namespace
