@@ -7,6 +7,7 @@
 #include "calculator/Uint128.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,18 +20,30 @@ constexpr int Precision = 15;
 // First estimate of the decimal exponent: 19728/65536 ≈ log10(2); the shift floors below zero too.
 int EstimateDecimalExponent(int binaryExponent) { return ((binaryExponent * 19728) >> 16) + 1; }
 
-// Writes value < 10^8 as exactly eight digits, two at a time from a table of pairs.
-void WriteEightDigits(std::uint32_t value, char* out)
+// The eight decimal digits of value < 10^8, one per byte (0 to 9, not yet characters), the first
+// in the lowest byte: halves of four digits, quarters of two, then single digits, each split by a
+// multiply-shift that is exact in its lane's range (n × 10486 >> 20 = n / 100 for n < 10^4, p ×
+// 103 >> 10 = p / 10 for p < 100), in lanes wide enough that no product reaches the next one,
+// and masked so that what the shift brings down from the next one is dropped.
+std::uint64_t EightDigitValues(std::uint32_t value)
 {
-    static constexpr char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                                    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                                    "8081828384858687888990919293949596979899";
-    const std::uint32_t high = value / 10000;
-    const std::uint32_t low = value % 10000;
-    std::memcpy(out, pairs + 2 * (high / 100), 2);
-    std::memcpy(out + 2, pairs + 2 * (high % 100), 2);
-    std::memcpy(out + 4, pairs + 2 * (low / 100), 2);
-    std::memcpy(out + 6, pairs + 2 * (low % 100), 2);
+    const std::uint64_t halves = value / 10000 | std::uint64_t{value % 10000} << 32;
+    const std::uint64_t hundreds = (halves * 10486 >> 20) & 0x0000007F0000007F;
+    const std::uint64_t quarters = hundreds | (halves - hundreds * 100) << 16;
+    const std::uint64_t tens = (quarters * 103 >> 10) & 0x000F000F000F000F;
+    return tens | (quarters - tens * 10) << 8;
+}
+
+// Stores the eight bytes of `word` from `out` on, the lowest byte first, on any byte order.
+void StoreEightBytes(std::uint64_t word, char* out)
+{
+    if constexpr (std::endian::native == std::endian::big) {
+        std::uint64_t swapped = 0;
+        for (int i = 0; i < 8; ++i, word >>= 8)
+            swapped = (swapped << 8) | (word & 0xFF);
+        word = swapped;
+    }
+    std::memcpy(out, &word, sizeof word);
 }
 
 char* WriteUnsigned(char* out, unsigned value)
@@ -126,13 +139,16 @@ void RoundToPrecision(std::uint64_t scaled, int exponent, DecimalForm& form)
         kept = tenToThe15 / 10;
         ++exponent;
     }
-    // 10^15 <= kept × 10 < 10^16: sixteen digits in place, the last a "0", the first not.
+    // 10^15 <= kept × 10 < 10^16: sixteen digits in place, the last a "0", the first not. The
+    // trailing zeros are the zero bytes at the top of the second word, or of both.
     const std::uint64_t sixteen = kept * 10;
-    WriteEightDigits(static_cast<std::uint32_t>(sixteen / 100000000), form.Digits);
-    WriteEightDigits(static_cast<std::uint32_t>(sixteen % 100000000), form.Digits + 8);
-    int count = Precision;
-    while (form.Digits[count - 1] == '0')
-        --count;
+    const std::uint64_t first = EightDigitValues(static_cast<std::uint32_t>(sixteen / 100000000));
+    const std::uint64_t second = EightDigitValues(static_cast<std::uint32_t>(sixteen % 100000000));
+    constexpr std::uint64_t zeros = 0x3030303030303030;
+    StoreEightBytes(first + zeros, form.Digits);
+    StoreEightBytes(second + zeros, form.Digits + 8);
+    const int trailing = second != 0 ? std::countl_zero(second) / 8 : 8 + std::countl_zero(first) / 8;
+    const int count = 16 - trailing;
     form.Digits[count] = '\0';
     form.Exponent = static_cast<std::int16_t>(exponent);
 }
