@@ -234,16 +234,17 @@ bool ReadShortNumberText(std::string_view text, char separator, ShortNumberText&
     const char* const end = at + text.size();
     if (at != end && (*at == '-' || *at == '+'))
         number.Negative = *at++ == '-';
+    // The digits, and after the separator more of them: one loop, so that the run is read in place.
     const char* const mantissaStart = at;
-    at = TakeDigitRun(at, end, number.Mantissa);
-    std::ptrdiff_t digits = at - mantissaStart;
-    std::ptrdiff_t fractionDigits = 0;
-    if (at != end && *at == separator) {
-        const char* const fractionStart = ++at;
+    const char* fractionStart = nullptr;
+    for (;;) {
         at = TakeDigitRun(at, end, number.Mantissa);
-        fractionDigits = at - fractionStart;
-        digits += fractionDigits;
+        if (fractionStart != nullptr || at == end || *at != separator)
+            break;
+        fractionStart = ++at;
     }
+    const std::ptrdiff_t fractionDigits = fractionStart != nullptr ? at - fractionStart : 0;
+    const std::ptrdiff_t digits = at - mantissaStart - (fractionStart != nullptr ? 1 : 0);
     if (digits == 0 || digits > MaxShortDigits)
         return false;
     int exponent = 0;
