@@ -153,14 +153,31 @@ void RoundToPrecision(std::uint64_t scaled, int exponent, DecimalForm& form)
     form.Exponent = static_cast<std::int16_t>(exponent);
 }
 
+// The layout copies and fills in blocks of sixteen bytes, which a buffer of 64 has room for after
+// the at most 22 that it keeps, and moves on by the count it means: no call for a short copy.
+constexpr std::size_t Block = 16;
+
+// `count` (at most Block) bytes from `from`, which has Block readable bytes.
+char* CopyDigits(char* out, const char* from, std::size_t count)
+{
+    std::memcpy(out, from, Block);
+    return out + count;
+}
+
+// `count` (at most Block) zeros.
+char* AppendZeros(char* out, std::size_t count)
+{
+    std::memset(out, '0', Block);
+    return out + count;
+}
+
 // Appends the separator, `zeros` zeros and the `count` digits from `digits`; nothing when count is 0.
-char* AppendFraction(char* out, const char* digits, std::size_t count, char separator, int zeros = 0)
+char* AppendFraction(char* out, const char* digits, std::size_t count, char separator, std::size_t zeros = 0)
 {
     if (count == 0)
         return out;
     *out++ = separator;
-    out = std::fill_n(out, zeros, '0');
-    return std::copy_n(digits, count, out);
+    return CopyDigits(AppendZeros(out, zeros), digits, count);
 }
 
 }  // namespace
@@ -223,7 +240,9 @@ std::size_t FormatGeneral(const DecimalForm& form, char separator, char* out)
     // 2. The sign.
     if (form.Negative)
         *out++ = '-';
-    const char* digits = form.Digits;
+    // The digits with room to read a block from any of them.
+    char digits[sizeof form.Digits + Block] = {};
+    std::memcpy(digits, form.Digits, sizeof form.Digits);
     const std::size_t count = std::strlen(digits);
     const int exponent = form.Exponent;
     if (exponent > Precision || exponent < -3) {
@@ -238,12 +257,12 @@ std::size_t FormatGeneral(const DecimalForm& form, char separator, char* out)
         // 4. Fixed with an integer part; missing integer digits are zeros.
         const auto integerDigits = static_cast<std::size_t>(exponent);
         const std::size_t taken = std::min(count, integerDigits);
-        out = std::fill_n(std::copy_n(digits, taken, out), integerDigits - taken, '0');
+        out = AppendZeros(CopyDigits(out, digits, taken), integerDigits - taken);
         out = AppendFraction(out, digits + taken, count - taken, separator);
     } else {
         // 5. Fixed below one: 0.000ddd.
         *out++ = '0';
-        out = AppendFraction(out, digits, count, separator, -exponent);
+        out = AppendFraction(out, digits, count, separator, static_cast<std::size_t>(-exponent));
     }
     return static_cast<std::size_t>(out - start);
 }
