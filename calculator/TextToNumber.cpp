@@ -61,7 +61,8 @@ bool TakeEightDigits(const char* text, std::uint64_t& integer)
 }
 
 // Takes the run of digits from `at` on into mantissa × 10^n + run, modulo 2^64; returns where the
-// run ends. The caller counts the digits and rejects what might not fit.
+// run ends. The caller counts the digits and rejects what might not fit. The text ends with a
+// zero byte, which ends the run there.
 const char* TakeDigitRun(const char* at, const char* end, std::uint64_t& mantissa)
 {
     std::uint64_t value = mantissa;
@@ -69,7 +70,7 @@ const char* TakeDigitRun(const char* at, const char* end, std::uint64_t& mantiss
         value = value * 100000000 + EightDigitsValue(EightBytes(at));
         at += 8;
     }
-    for (unsigned d = 0; at != end && (d = static_cast<unsigned char>(*at) - unsigned{'0'}) <= 9; ++at)
+    for (unsigned d = 0; (d = static_cast<unsigned char>(*at) - unsigned{'0'}) <= 9; ++at)
         value = value * 10 + d;
     mantissa = value;
     return at;
@@ -227,19 +228,21 @@ struct ShortNumberText {
     int PowerOfTen = 0;
 };
 
-// Reads a text of the short shape; false for any other.
-bool ReadShortNumberText(std::string_view text, char separator, ShortNumberText& number)
+// Reads a text of the short shape; false for any other. The text ends with its zero byte, which
+// is no sign, digit, separator or exponent letter: no step needs to look for the end before it
+// reads a byte, and the last one tells whether that zero byte ends the text.
+bool ReadShortNumberText(const AnsiString& text, char separator, ShortNumberText& number)
 {
-    const char* at = text.data();
+    const char* at = text.c_str();
     const char* const end = at + text.size();
-    if (at != end && (*at == '-' || *at == '+'))
+    if (*at == '-' || *at == '+')
         number.Negative = *at++ == '-';
     // The digits, and after the separator more of them: one loop, so that the run is read in place.
     const char* const mantissaStart = at;
     const char* fractionStart = nullptr;
     for (;;) {
         at = TakeDigitRun(at, end, number.Mantissa);
-        if (fractionStart != nullptr || at == end || *at != separator)
+        if (fractionStart != nullptr || *at != separator)
             break;
         fractionStart = ++at;
     }
@@ -248,13 +251,13 @@ bool ReadShortNumberText(std::string_view text, char separator, ShortNumberText&
     if (digits == 0 || digits > MaxShortDigits)
         return false;
     int exponent = 0;
-    if (at != end && (*at == 'E' || *at == 'e')) {
+    if (*at == 'E' || *at == 'e') {
         ++at;
-        const bool negative = at != end && *at == '-';
-        if (at != end && (*at == '-' || *at == '+'))
+        const bool negative = *at == '-';
+        if (*at == '-' || *at == '+')
             ++at;
         const char* const exponentStart = at;
-        for (; at != end && IsDigit(*at) && at - exponentStart < 3; ++at)
+        for (; IsDigit(*at) && at - exponentStart < 3; ++at)
             exponent = exponent * 10 + (*at - '0');
         if (at == exponentStart)
             return false;
@@ -291,7 +294,7 @@ double NarrowInsideRange(Extended x, bool negative, FloatFlags& met)
 // with no condition that would reject the text (the value stays far inside the extended range),
 // and other flags that the scope's end clears, which this path does at once. The narrowing of a
 // value in the double's normal range, below its top binade, has Inexact as its only condition.
-bool ReadShortText(std::string_view text, double& value)
+bool ReadShortText(const AnsiString& text, double& value)
 {
     ShortNumberText number;
     if (!ReadShortNumberText(text, DecimalSeparator(), number))

@@ -18,7 +18,7 @@ bool ScanNumberText(std::string_view text, Extended& value);
 // around the separator and an exponent of up to three digits, scaled by one exact power of ten.
 // Where it answers, it stores the double and leaves the environment as DisplayTextToNumber does;
 // false, having changed nothing, where the general steps decide.
-bool ReadShortText(std::string_view text, double& value);
+bool ReadShortText(const AnsiString& text, double& value);
 
 // DisplayTextToNumber's general steps, which decide every text: the scan, then the narrowing.
 double GeneralTextToNumber(const AnsiString& text);

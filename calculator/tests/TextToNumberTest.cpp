@@ -228,6 +228,16 @@ TEST_F(ReadShortTextTest, GivesWhatTheGeneralStepsGive)
     // clang-format on
     std::mt19937_64 random(0x5EED0500);
     std::vector<std::string> texts = others;
+    // A zero byte ends nothing but the text's own terminator.
+    using namespace std::string_literals;
+    for (const std::string& bytes : {"1\0"s, "1.5\0e3"s,
+                                     "\0"s
+                                     "1",
+                                     "1e\0"s
+                                     "5",
+                                     "12345678\0"s
+                                     "12345678"})
+        texts.push_back(bytes);
     texts.insert(texts.end(), answered.begin(), answered.end());
     for (int i = 0; i < 10'000; ++i) {
         texts.push_back(RandomShortText(random));
