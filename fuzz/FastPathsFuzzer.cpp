@@ -28,19 +28,9 @@ void CheckScaling(std::uint64_t m, int k, const std::string& input)
 void CheckShortText(const std::string& text, const std::string& input)
 {
     for (const std::uint16_t controlWord : {StandardControlWord, InexactUnmaskedControlWord}) {
-        bool took = false;
-        const TextReading fast = ReadUnder(controlWord, [&] {
-            double value = 0;
-            took = ReadShortText(text, value);
-            return value;
-        });
-        if (!took && fast.Threw.empty()) {
-            if (!(fast == TextReading{}))
-                Fail("the short path changes nothing where it does not answer", input);
-            continue;
-        }
-        if (!(fast == ReadUnder(controlWord, [&] { return GeneralTextToNumber(text); })))
-            Fail("the short path gives the general steps' double, error and flags", input, text);
+        const ShortAndGeneral both = ReadBothWays(controlWord, text);
+        if (!(both.Short == both.Expected()))
+            Fail("the short path gives the general steps' double, error and flags, or nothing", input, text);
     }
 }
 

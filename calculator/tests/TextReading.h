@@ -2,6 +2,7 @@
 
 #include "calculator/Errors.h"
 #include "calculator/FloatEnv.h"
+#include "calculator/TextToNumber.h"
 
 #include <bit>
 #include <cstdint>
@@ -38,4 +39,32 @@ TextReading ReadUnder(std::uint16_t controlWord, Read read)
     result.Status = StatusFlags();
     ResetFloatingPoint();
     return result;
+}
+
+// The short path and the general steps on the same text under `controlWord`. Where the short path
+// does not answer, its reading must be empty: no value, no error and no flags.
+struct ShortAndGeneral {
+    bool Answered = false;
+    TextReading Short;
+    TextReading General;
+
+    const TextReading& Expected() const
+    {
+        static const TextReading nothing;
+        return Answered ? General : nothing;
+    }
+};
+
+inline ShortAndGeneral ReadBothWays(std::uint16_t controlWord, const AnsiString& text)
+{
+    ShortAndGeneral both;
+    both.Short = ReadUnder(controlWord, [&] {
+        double value = 0;
+        both.Answered = ReadShortText(text, value);
+        return value;
+    });
+    both.Answered = both.Answered || !both.Short.Threw.empty();
+    if (both.Answered)
+        both.General = ReadUnder(controlWord, [&] { return GeneralTextToNumber(text); });
+    return both;
 }

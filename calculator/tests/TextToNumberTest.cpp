@@ -255,17 +255,8 @@ TEST_F(ReadShortTextTest, GivesWhatTheGeneralStepsGive)
                 c = c == '.' ? separator : c;
             for (const std::uint16_t controlWord : {StandardControlWord, InexactUnmaskedControlWord}) {
                 SCOPED_TRACE(text);
-                bool took = false;
-                const TextReading fast = ReadUnder(controlWord, [&] {
-                    double value = 0;
-                    took = ReadShortText(text, value);
-                    return value;
-                });
-                if (!took && fast.Threw.empty()) {
-                    EXPECT_EQ(TextReading{}, fast);
-                    continue;
-                }
-                EXPECT_EQ(ReadUnder(controlWord, [&] { return GeneralTextToNumber(text); }), fast);
+                const ShortAndGeneral both = ReadBothWays(controlWord, text);
+                EXPECT_EQ(both.Expected(), both.Short);
             }
         }
     }
