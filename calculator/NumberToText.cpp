@@ -1,10 +1,10 @@
 #include "calculator/NumberToText.h"
 
 #include "calculator/DecimalSeparator.h"
+#include "calculator/EightBytes.h"
 #include "calculator/FastScaling.h"
 #include "calculator/FloatEnv.h"
 #include "calculator/PowerOfTen.h"
-#include "calculator/Uint128.h"
 
 #include <algorithm>
 #include <bit>
@@ -32,18 +32,6 @@ std::uint64_t EightDigitValues(std::uint32_t value)
     const std::uint64_t quarters = hundreds | (halves - hundreds * 100) << 16;
     const std::uint64_t tens = (quarters * 103 >> 10) & 0x000F000F000F000F;
     return tens | (quarters - tens * 10) << 8;
-}
-
-// Stores the eight bytes of `word` from `out` on, the lowest byte first, on any byte order.
-void StoreEightBytes(std::uint64_t word, char* out)
-{
-    if constexpr (std::endian::native == std::endian::big) {
-        std::uint64_t swapped = 0;
-        for (int i = 0; i < 8; ++i, word >>= 8)
-            swapped = (swapped << 8) | (word & 0xFF);
-        word = swapped;
-    }
-    std::memcpy(out, &word, sizeof word);
 }
 
 char* WriteUnsigned(char* out, unsigned value)

@@ -1,5 +1,6 @@
 #include "calculator/TextToNumber.h"
 
+#include "calculator/EightBytes.h"
 #include "calculator/FastScaling.h"
 #include "calculator/FloatEnv.h"
 #include "calculator/PowerOfTen.h"
@@ -9,26 +10,11 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The eight bytes from `text` as one word, the first byte lowest, on any byte order.
-std::uint64_t EightBytes(const char* text)
-{
-    std::uint64_t word = 0;
-    std::memcpy(&word, text, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) {
-        std::uint64_t swapped = 0;
-        for (int i = 0; i < 8; ++i, word >>= 8)
-            swapped = (swapped << 8) | (word & 0xFF);
-        word = swapped;
-    }
-    return word;
-}
 
 // Digits are the bytes 0x30 to 0x39: high nibble 3, and still 3 once 6 is added to each byte
 // (no byte of 0x30 to 0x3F carries into the next).
@@ -49,11 +35,11 @@ std::uint64_t EightDigitsValue(std::uint64_t bytes)
     return (quads * 10000 + (quads >> 32)) & 0xFFFFFFFF;
 }
 
-// When the eight bytes from `text` are all digits, integer × 10^8 plus their value into `integer`.
-// Needs integer × 10^8 + 99999999 < 2^64.
+// When the eight bytes from `text` are all digits, integer × 10^8 plus their value into `integer`,
+// modulo 2^64: exact while integer × 10^8 + 99999999 < 2^64.
 bool TakeEightDigits(const char* text, std::uint64_t& integer)
 {
-    const std::uint64_t bytes = EightBytes(text);
+    const std::uint64_t bytes = LoadEightBytes(text);
     if (!IsEightDigits(bytes))
         return false;
     integer = integer * 100000000 + EightDigitsValue(bytes);
@@ -66,10 +52,8 @@ bool TakeEightDigits(const char* text, std::uint64_t& integer)
 const char* TakeDigitRun(const char* at, const char* end, std::uint64_t& mantissa)
 {
     std::uint64_t value = mantissa;
-    while (end - at >= 8 && IsEightDigits(EightBytes(at))) {
-        value = value * 100000000 + EightDigitsValue(EightBytes(at));
+    while (end - at >= 8 && TakeEightDigits(at, value))
         at += 8;
-    }
     for (unsigned d = 0; (d = static_cast<unsigned char>(*at) - unsigned{'0'}) <= 9; ++at)
         value = value * 10 + d;
     mantissa = value;

@@ -15,7 +15,8 @@
 bool ScanNumberText(std::string_view text, Extended& value);
 
 // DisplayTextToNumber's fast path, for the texts that most fields hold: a sign, up to 19 digits
-// around the separator and an exponent of up to three digits, scaled by one exact power of ten.
+// around the separator and an exponent of up to three digits, scaled by the fast steps of
+// FastScaling.h to a value in the double's normal range.
 // Where it answers, it stores the double and leaves the environment as DisplayTextToNumber does;
 // false, having changed nothing, where the general steps decide.
 bool ReadShortText(const AnsiString& text, double& value);
