@@ -78,7 +78,7 @@ inline Normal Product(Normal x, Normal entry, bool& inexact)
     // X × D × 2^(e − 126) for e the sum of the exponents: (X × D / 2^64) × 2^(e + 1 − 63).
     int exponent = x.Exponent + entry.Exponent + 1;
     const Uint128 n = NormalizeByOne(Multiply64To128(x.Significand, entry.Significand), exponent);
-    inexact = inexact || n.Low != 0;
+    inexact |= n.Low != 0;
     return RoundedUp(n.High, exponent, n.Low > Half || (n.Low == Half && (n.High & 1) != 0));
 }
 
@@ -100,10 +100,10 @@ inline Normal Quotient(Normal x, Normal entry, Uint128 reciprocal, bool& inexact
     int exponent = x.Exponent - entry.Exponent;
     const Uint128 a = NormalizeByOne(high + Uint128{Multiply64To128(m, reciprocal.Low).High}, exponent);
     constexpr std::uint64_t margin = 4;
-    answered = answered && (a.Low > Half || a.Low + margin <= Half);
+    answered &= a.Low > Half || a.Low + margin <= Half;
     const Normal q = RoundedUp(a.High, exponent, a.Low > Half);
     const int t = 63 + x.Exponent - entry.Exponent - q.Exponent;
-    inexact = inexact || Multiply64To128(q.Significand, entry.Significand) != Uint128{m} << t;
+    inexact |= Multiply64To128(q.Significand, entry.Significand) != Uint128{m} << t;
     return q;
 }
 

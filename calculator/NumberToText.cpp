@@ -117,12 +117,13 @@ bool ScaleNormalToEighteenDigits(std::uint64_t f, int b, std::uint64_t& scaled, 
 
 // Cuts the RawDigits digits of `scaled` to Precision, rounding up when the next digit is 5 or
 // more, and stores them without trailing zeros, with the exponent, into `form`. The last two
-// raw digits take no part.
+// raw digits take no part: the next digit is 5 or more exactly when the three cut off are 500
+// or more, so one division by 1000 of scaled + 500 cuts and rounds.
 void RoundToPrecision(std::uint64_t scaled, int exponent, DecimalForm& form)
 {
     constexpr std::uint64_t tenToThe15 = TenToThe18 / 1000;
-    std::uint64_t kept = scaled / 1000;
-    if (scaled / 100 % 10 >= 5 && ++kept == tenToThe15) {
+    std::uint64_t kept = (scaled + 500) / 1000;
+    if (kept == tenToThe15) {
         // All fifteen were 9: the carry makes the one digit 1.
         kept = tenToThe15 / 10;
         ++exponent;
@@ -144,6 +145,19 @@ void RoundToPrecision(std::uint64_t scaled, int exponent, DecimalForm& form)
 // The layout copies and fills in blocks of sixteen bytes, which a buffer of 64 has room for after
 // the at most 22 that it keeps, and moves on by the count it means: no call for a short copy.
 constexpr std::size_t Block = 16;
+static_assert(sizeof DecimalForm::Digits >= Precision + Block);
+
+// The length of the form's digits, at most 15: its first zero byte, which the lowest of the flags
+// (w − 0x01…01) & ~w & 0x80…80 marks in its word (a flag above a zero byte may be false).
+std::size_t DigitCount(const DecimalForm& form)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    const auto zeros = [](std::uint64_t w) { return (w - ones) & ~w & (ones << 7); };
+    const std::uint64_t first = zeros(LoadEightBytes(form.Digits));
+    if (first != 0)
+        return static_cast<std::size_t>(std::countr_zero(first) / 8);
+    return static_cast<std::size_t>(8 + std::countr_zero(zeros(LoadEightBytes(form.Digits + 8))) / 8);
+}
 
 // `count` (at most Block) bytes from `from`, which has Block readable bytes.
 char* CopyDigits(char* out, const char* from, std::size_t count)
@@ -181,10 +195,11 @@ bool MakeDecimalFormOfNormal(std::uint64_t doubleBits, DecimalForm& form)
     bool inexact = false;
     if (!ScaleNormalToEighteenDigits(f, biased - 1023, scaled, exponent, inexact))
         return false;
-    FloatFlags met;
-    if (inexact)
+    if (inexact) {
+        FloatFlags met;
         met.Raise(FloatCondition::Inexact);
-    SignalConditions(met);
+        SignalConditions(met);
+    }
     RoundToPrecision(scaled, exponent, form);
     form.Negative = (doubleBits >> 63) != 0;
     return true;
@@ -228,10 +243,8 @@ std::size_t FormatGeneral(const DecimalForm& form, char separator, char* out)
     // 2. The sign.
     if (form.Negative)
         *out++ = '-';
-    // The digits with room to read a block from any of them.
-    char digits[sizeof form.Digits + Block] = {};
-    std::memcpy(digits, form.Digits, sizeof form.Digits);
-    const std::size_t count = std::strlen(digits);
+    const char* const digits = form.Digits;
+    const std::size_t count = DigitCount(form);
     const int exponent = form.Exponent;
     if (exponent > Precision || exponent < -3) {
         // 3. Scientific: d[.ddd]E[-]n.

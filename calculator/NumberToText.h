@@ -13,9 +13,9 @@ struct DecimalForm {
 
     std::int16_t Exponent = 0;  // 0 for zero; the two markers above for the non-finite
     bool Negative = false;      // clear for zeros and not-a-numbers
-    // Zero-terminated, no leading or trailing "0"; room for a decomposition's 18 raw digits,
-    // of which the rounding to 15 keeps at most 15.
-    char Digits[19] = {};
+    // Zero-terminated, no leading or trailing "0"; room for a decomposition's 18 raw digits, of
+    // which the rounding to 15 keeps at most 15, and for the layout to read 16 bytes from any of those.
+    char Digits[32] = {};
 };
 
 // Decomposes a widened double into at most 15 significant digits, under the current environment.
