@@ -1,6 +1,7 @@
 // The two text conversions beside the C++ library's (std::from_chars, std::to_chars) and the C
 // library's (strtod, snprintf), in one process, on two corpora: typical display texts, and
 // longer texts. Ends with each pair's ratio of median times: below 1 means ours is faster.
+// WriteDisplayText, the formatter without the string it returns, shows what that string costs.
 #include "calculator/FloatEnv.h"
 #include "calculator/NumberToText.h"
 #include "calculator/TextToNumber.h"
@@ -150,6 +151,20 @@ void NumberToDisplayTextBenchmark(benchmark::State& state, const Corpus& (*corpu
     ItemsPerIteration(state, values.size());
 }
 
+// NumberToDisplayText's steps without the returned string: where its time goes.
+void WriteDisplayTextBenchmark(benchmark::State& state, const Corpus& (*corpus)())
+{
+    ResetFloatingPoint();
+    const auto& values = corpus().Values;
+    char buffer[64];
+    for (auto _ : state)
+        for (const double value : values) {
+            benchmark::DoNotOptimize(WriteDisplayText(value, buffer));
+            benchmark::ClobberMemory();
+        }
+    ItemsPerIteration(state, values.size());
+}
+
 void ToCharsBenchmark(benchmark::State& state, const Corpus& (*corpus)())
 {
     const auto& values = corpus().Values;
@@ -206,6 +221,7 @@ private:
         {"DisplayTextToNumberBenchmark", "StrtodBenchmark"},
         {"NumberToDisplayTextBenchmark", "ToCharsBenchmark"},
         {"NumberToDisplayTextBenchmark", "SnprintfBenchmark"},
+        {"WriteDisplayTextBenchmark", "ToCharsBenchmark"},
     };
     std::map<std::string, double> Times;
 };
@@ -218,12 +234,14 @@ BENCHMARK_CAPTURE(StrtodBenchmark, typical, Typical);
 BENCHMARK_CAPTURE(NumberToDisplayTextBenchmark, typical, Typical);
 BENCHMARK_CAPTURE(ToCharsBenchmark, typical, Typical);
 BENCHMARK_CAPTURE(SnprintfBenchmark, typical, Typical);
+BENCHMARK_CAPTURE(WriteDisplayTextBenchmark, typical, Typical);
 BENCHMARK_CAPTURE(DisplayTextToNumberBenchmark, long, Long);
 BENCHMARK_CAPTURE(FromCharsBenchmark, long, Long);
 BENCHMARK_CAPTURE(StrtodBenchmark, long, Long);
 BENCHMARK_CAPTURE(NumberToDisplayTextBenchmark, long, Long);
 BENCHMARK_CAPTURE(ToCharsBenchmark, long, Long);
 BENCHMARK_CAPTURE(SnprintfBenchmark, long, Long);
+BENCHMARK_CAPTURE(WriteDisplayTextBenchmark, long, Long);
 
 int main(int argc, char** argv)
 {

@@ -268,7 +268,7 @@ std::size_t FormatGeneral(const DecimalForm& form, char separator, char* out)
     return static_cast<std::size_t>(out - start);
 }
 
-AnsiString NumberToDisplayText(const double& value)
+std::size_t WriteDisplayText(const double& value, char* out)
 {
     // The bits are copied out of the caller's object before anything handles the value as a
     // number: a load into an x87 register, which some compilers use even to copy a double or
@@ -278,7 +278,11 @@ AnsiString NumberToDisplayText(const double& value)
     DecimalForm form;
     if (!MakeDecimalFormOfNormal(bits, form))
         form = MakeDecimalForm(WidenBits(bits));
+    return FormatGeneral(form, DecimalSeparator(), out);
+}
+
+AnsiString NumberToDisplayText(const double& value)
+{
     char buffer[64];
-    const std::size_t length = FormatGeneral(form, DecimalSeparator(), buffer);
-    return AnsiString(buffer, length);
+    return AnsiString(buffer, WriteDisplayText(value, buffer));
 }

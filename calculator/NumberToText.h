@@ -30,6 +30,10 @@ bool MakeDecimalFormOfNormal(std::uint64_t doubleBits, DecimalForm& form);
 // returns the number of bytes written (at most 22).
 std::size_t FormatGeneral(const DecimalForm& form, char separator, char* out);
 
+// Writes the display text of a double into `out`, which holds 64 bytes, and returns its length
+// (at most 22); throws as NumberToDisplayText does.
+std::size_t WriteDisplayText(const double& value, char* out);
+
 // The display text of a double. Throws EInvalidOp for a signalling not-a-number only. Takes the
 // double by reference, so that its bits are read from where the caller keeps it.
 AnsiString NumberToDisplayText(const double& value);
