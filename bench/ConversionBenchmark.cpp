@@ -217,10 +217,8 @@ public:
 
 private:
     static constexpr std::pair<const char*, const char*> Pairs[] = {
-        {"DisplayTextToNumberBenchmark", "FromCharsBenchmark"},
-        {"DisplayTextToNumberBenchmark", "StrtodBenchmark"},
-        {"NumberToDisplayTextBenchmark", "ToCharsBenchmark"},
-        {"NumberToDisplayTextBenchmark", "SnprintfBenchmark"},
+        {"DisplayTextToNumberBenchmark", "FromCharsBenchmark"}, {"DisplayTextToNumberBenchmark", "StrtodBenchmark"},
+        {"NumberToDisplayTextBenchmark", "ToCharsBenchmark"},   {"NumberToDisplayTextBenchmark", "SnprintfBenchmark"},
         {"WriteDisplayTextBenchmark", "ToCharsBenchmark"},
     };
     std::map<std::string, double> Times;
