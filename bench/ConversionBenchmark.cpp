@@ -217,9 +217,13 @@ public:
 
 private:
     static constexpr std::pair<const char*, const char*> Pairs[] = {
-        {"DisplayTextToNumberBenchmark", "FromCharsBenchmark"}, {"DisplayTextToNumberBenchmark", "StrtodBenchmark"},
-        {"NumberToDisplayTextBenchmark", "ToCharsBenchmark"},   {"NumberToDisplayTextBenchmark", "SnprintfBenchmark"},
+        // clang-format off
+        {"DisplayTextToNumberBenchmark", "FromCharsBenchmark"},
+        {"DisplayTextToNumberBenchmark", "StrtodBenchmark"},
+        {"NumberToDisplayTextBenchmark", "ToCharsBenchmark"},
+        {"NumberToDisplayTextBenchmark", "SnprintfBenchmark"},
         {"WriteDisplayTextBenchmark", "ToCharsBenchmark"},
+        // clang-format on
     };
     std::map<std::string, double> Times;
 };
