@@ -118,27 +118,32 @@ bool ScaleNormalToEighteenDigits(std::uint64_t f, int b, std::uint64_t& scaled, 
 // Cuts the RawDigits digits of `scaled` to Precision, rounding up when the next digit is 5 or
 // more, and stores them without trailing zeros, with the exponent, into `form`. The last two
 // raw digits take no part: the next digit is 5 or more exactly when the three cut off are 500
-// or more, so one division by 1000 of scaled + 500 cuts and rounds.
+// or more, so one division by 1000 of scaled + 500 cuts and rounds. The first eight of the
+// fifteen come from a division of their own, beside it rather than after it.
 void RoundToPrecision(std::uint64_t scaled, int exponent, DecimalForm& form)
 {
+    constexpr std::uint64_t tenToThe7 = 10'000'000;
     constexpr std::uint64_t tenToThe15 = TenToThe18 / 1000;
-    std::uint64_t kept = (scaled + 500) / 1000;
+    const std::uint64_t rounded = scaled + 500;
+    std::uint64_t kept = rounded / 1000;
+    std::uint64_t high = rounded / (tenToThe7 * 1000);
     if (kept == tenToThe15) {
         // All fifteen were 9: the carry makes the one digit 1.
         kept = tenToThe15 / 10;
+        high = tenToThe7;
         ++exponent;
     }
-    // 10^15 <= kept × 10 < 10^16: sixteen digits in place, the last a "0", the first not. The
-    // trailing zeros are the zero bytes at the top of the second word, or of both.
-    const std::uint64_t sixteen = kept * 10;
-    const std::uint64_t first = EightDigitValues(static_cast<std::uint32_t>(sixteen / 100000000));
-    const std::uint64_t second = EightDigitValues(static_cast<std::uint32_t>(sixteen % 100000000));
-    constexpr std::uint64_t zeros = 0x3030303030303030;
-    StoreEightBytes(first + zeros, form.Digits);
-    StoreEightBytes(second + zeros, form.Digits + 8);
-    const int trailing = second != 0 ? std::countl_zero(second) / 8 : 8 + std::countl_zero(first) / 8;
-    const int count = 16 - trailing;
-    form.Digits[count] = '\0';
+    // The sixteen digits of kept × 10 in two words of eight, the last a "0", the first not. The
+    // trailing zeros are the zero bytes at the top of the second word, or of both: they stay zero
+    // bytes, which end the digits, and each word is stored whole, so that the layout's loads of
+    // the same words take them straight from the stores.
+    const std::uint64_t first = EightDigitValues(static_cast<std::uint32_t>(high));
+    const std::uint64_t second = EightDigitValues(static_cast<std::uint32_t>((kept - high * tenToThe7) * 10));
+    const auto upToLastNonZero = [](std::uint64_t values) {
+        return (values + 0x3030303030303030) & (~std::uint64_t{0} >> (std::countl_zero(values) & ~7));
+    };
+    StoreEightBytes(second != 0 ? first + 0x3030303030303030 : upToLastNonZero(first), form.Digits);
+    StoreEightBytes(second != 0 ? upToLastNonZero(second) : 0, form.Digits + 8);
     form.Exponent = static_cast<std::int16_t>(exponent);
 }
 
