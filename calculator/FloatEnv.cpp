@@ -7,14 +7,6 @@
 
 namespace {
 
-// The environment of the one thread that computes.
-struct FloatEnvironment {
-    std::uint16_t ControlWord = StandardControlWord;
-    FloatFlags Status;
-};
-
-FloatEnvironment Environment;
-
 template <typename Error>
 [[noreturn]] void Raise(const char* message)
 {
@@ -36,46 +28,35 @@ constexpr struct {
     {FloatCondition::Inexact, Raise<EInvalidOp>, InvalidOpMessage},
 };
 
-// Adds an operation's conditions to the status; an unmasked one throws its error, so the
-// operation's result is never stored. The environment is left for the error handler to reset.
-void Signal(FloatFlags met)
-{
-    Environment.Status.Bits |= met.Bits;
-    const auto unmasked = static_cast<std::uint8_t>(met.Bits & ~Environment.ControlWord & 0x3F);
-    // Every operation passes here; almost all meet only masked conditions.
-    if (unmasked == 0)
-        return;
-    for (const auto& fault : Faults) {
-        if ((unmasked & static_cast<std::uint8_t>(fault.Condition)) != 0)
-            fault.Throw(fault.Message);
-    }
-}
-
 template <typename Operation, typename... Operands>
 auto Checked(Operation operation, Operands... operands)
 {
     FloatFlags met;
     const auto result = operation(operands..., met);
-    Signal(met);
+    // An unmasked condition throws, so that the result is never stored; the environment is left
+    // for the error handler to reset.
+    SignalConditions(met);
     return result;
 }
 
 }  // namespace
 
-std::uint16_t ControlWord() { return Environment.ControlWord; }
-void SignalConditions(FloatFlags met) { Signal(met); }
-FloatFlags StatusFlags() { return Environment.Status; }
-
-void SignalAfterMaskedScope(FloatFlags met)
+void float_env::ThrowFirstOf(std::uint8_t unmasked)
 {
-    Environment.Status = {};
-    Signal(met);
+    for (const auto& fault : Faults) {
+        if ((unmasked & static_cast<std::uint8_t>(fault.Condition)) != 0)
+            fault.Throw(fault.Message);
+    }
+    std::abort();  // not reached: `unmasked` has a condition, and every condition has its row
 }
+
+std::uint16_t ControlWord() { return float_env::Current.ControlWord; }
+FloatFlags StatusFlags() { return float_env::Current.Status; }
 
 void SetFloatEnvironment(std::uint16_t controlWord, FloatFlags status)
 {
-    Environment.ControlWord = controlWord;
-    Environment.Status = status;
+    float_env::Current.ControlWord = controlWord;
+    float_env::Current.Status = status;
 }
 
 void RaiseFault(FloatCondition condition)
@@ -99,7 +80,7 @@ Extended Divide(Extended a, Extended b) { return Checked(ExtendedDivide, a, b); 
 Extended RoundToInteger(Extended a) { return Checked(ExtendedRoundToInteger, a); }
 double DoubleFromExtended(Extended value) { return Checked(ExtendedToDoubleSig53, value); }
 
-TMaskedFloatScope::TMaskedFloatScope() : SavedControlWord(Environment.ControlWord)
+TMaskedFloatScope::TMaskedFloatScope() : SavedControlWord(float_env::Current.ControlWord)
 {
     SetFloatEnvironment(ScanControlWord, {});
 }

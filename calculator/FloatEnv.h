@@ -10,6 +10,19 @@ inline constexpr std::uint16_t StandardControlWord = 0x1332;
 // The same word with all six conditions masked: the number scan's own mode.
 inline constexpr std::uint16_t ScanControlWord = 0x133F;
 
+namespace float_env {
+// The calculator's one floating-point environment, for the functions below only. In the header:
+// each conversion signals its conditions once, and a call would cost a good part of its time.
+struct FloatEnvironment {
+    std::uint16_t ControlWord = StandardControlWord;
+    FloatFlags Status;
+};
+inline FloatEnvironment Current;
+
+// Throws the error of the first condition in `unmasked`, in the order the unit reports them.
+[[noreturn]] void ThrowFirstOf(std::uint8_t unmasked);
+}  // namespace float_env
+
 // The calculator's one floating-point environment. Only the six mask bits of the control word
 // are read: precision and rounding are always 64 bits and to nearest.
 std::uint16_t ControlWord();
@@ -37,11 +50,22 @@ Extended RoundToInteger(Extended a);
 
 // Adds the conditions that a computation met to the status flags, as its operations would have
 // one by one: an unmasked one throws its EMathError.
-void SignalConditions(FloatFlags met);
+inline void SignalConditions(FloatFlags met)
+{
+    float_env::Current.Status.Bits |= met.Bits;
+    const auto unmasked = static_cast<std::uint8_t>(met.Bits & ~float_env::Current.ControlWord & 0x3F);
+    // Every operation passes here; almost all meet only masked conditions.
+    if (unmasked != 0)
+        float_env::ThrowFirstOf(unmasked);
+}
 
 // Clears the status flags, then signals `met`: the environment after a masked scope and one more
 // operation.
-void SignalAfterMaskedScope(FloatFlags met);
+inline void SignalAfterMaskedScope(FloatFlags met)
+{
+    float_env::Current.Status = {};
+    SignalConditions(met);
+}
 
 // Narrows to the double that `value` rounds to. Throws EOverflow when |value| >= 2^1024 - 2^970;
 // a value below the normal double range becomes a subnormal or zero, silently.
