@@ -110,8 +110,9 @@ inline Normal Quotient(Normal x, Normal entry, Uint128 reciprocal, bool& inexact
 // ScaleByPowerOfTen(Packed(x), k) for |k| < FastPowerOfTenLimit, where every step's result is
 // normal: the same factors from F1 and F2 in the same order, each step rounded as its operation
 // rounds it (F1[0], the factor 1 that the general steps apply too, changes nothing). Each step's
-// one possible condition is Inexact, which `inexact` collects; `answered` is false where a
-// quotient must be left to the general steps.
+// one possible condition is Inexact, which `inexact` collects, without a branch: a caller that
+// drops it, as the scan does, leaves the compiler free to drop its work (the quotient's second
+// product) too. `answered` is false where a quotient must be left to the general steps.
 inline Normal ScaleNormal(Normal x, int k, bool& inexact, bool& answered)
 {
     const bool divide = k < 0;

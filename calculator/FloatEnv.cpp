@@ -59,14 +59,7 @@ void SetFloatEnvironment(std::uint16_t controlWord, FloatFlags status)
     float_env::Current.Status = status;
 }
 
-void RaiseFault(FloatCondition condition)
-{
-    for (const auto& fault : Faults) {
-        if (fault.Condition == condition)
-            fault.Throw(fault.Message);
-    }
-    std::abort();  // not reached: every condition has its row
-}
+void RaiseFault(FloatCondition condition) { float_env::ThrowFirstOf(static_cast<std::uint8_t>(condition)); }
 
 // There is no register stack to empty: every operation takes and returns its values.
 void ResetFloatingPoint() { SetFloatEnvironment(StandardControlWord, {}); }
