@@ -11,8 +11,8 @@ inline constexpr std::uint16_t StandardControlWord = 0x1332;
 inline constexpr std::uint16_t ScanControlWord = 0x133F;
 
 namespace float_env {
-// The calculator's one floating-point environment, for the functions below only. In the header:
-// each conversion signals its conditions once, and a call would cost a good part of its time.
+// Where the environment below is kept, for its functions only. In the header: each conversion
+// signals its conditions once, and a call would cost a good part of its time.
 struct FloatEnvironment {
     std::uint16_t ControlWord = StandardControlWord;
     FloatFlags Status;

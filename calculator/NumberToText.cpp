@@ -137,12 +137,13 @@ void RoundToPrecision(std::uint64_t scaled, int exponent, DecimalForm& form)
     // trailing zeros are the zero bytes at the top of the second word, or of both: they stay zero
     // bytes, which end the digits, and each word is stored whole, so that the layout's loads of
     // the same words take them straight from the stores.
+    constexpr std::uint64_t zeros = 0x3030303030303030;
     const std::uint64_t first = EightDigitValues(static_cast<std::uint32_t>(high));
     const std::uint64_t second = EightDigitValues(static_cast<std::uint32_t>((kept - high * tenToThe7) * 10));
     const auto upToLastNonZero = [](std::uint64_t values) {
-        return (values + 0x3030303030303030) & (~std::uint64_t{0} >> (std::countl_zero(values) & ~7));
+        return (values + zeros) & (~std::uint64_t{0} >> (std::countl_zero(values) & ~7));
     };
-    StoreEightBytes(second != 0 ? first + 0x3030303030303030 : upToLastNonZero(first), form.Digits);
+    StoreEightBytes(second != 0 ? first + zeros : upToLastNonZero(first), form.Digits);
     StoreEightBytes(second != 0 ? upToLastNonZero(second) : 0, form.Digits + 8);
     form.Exponent = static_cast<std::int16_t>(exponent);
 }
