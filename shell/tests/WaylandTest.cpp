@@ -12,12 +12,21 @@
 // Run by with-weston: a client of a real compositor, whose requests are logged.
 namespace {
 
-// The id of the xdg_toplevel whose title was set to `title`, from the Wayland protocol log.
+// A toplevel in the Wayland protocol log: libwayland writes its id after "@", and after "#" from
+// 1.23 on (which also names the event queue before the arrow).
+QString Toplevel(const QString& id) { return "xdg_toplevel[@#]" + id; }
+
+// The first request in the Wayland protocol log that `request`, a pattern, matches.
+QRegularExpressionMatch Request(const QString& log, const QString& request)
+{
+    return QRegularExpression("-> " + request).match(log);
+}
+
+// The id of the xdg_toplevel whose title was set to `title`.
 QString ToplevelTitled(const QString& log, const QString& title)
 {
-    const QRegularExpression request(R"(-> xdg_toplevel@(\d+)\.set_title\(")" + QRegularExpression::escape(title) +
-                                     R"("\))");
-    return request.match(log).captured(1);
+    return Request(log, Toplevel(R"((\d+))") + R"(\.set_title\(")" + QRegularExpression::escape(title) + R"("\))")
+        .captured(1);
 }
 
 TEST(ErrorBoxOnWayland, IsChildOfActiveWindow)
@@ -46,8 +55,8 @@ TEST(ErrorBoxOnWayland, IsChildOfActiveWindow)
     const QString box = ToplevelTitled(log, TestApp().Title());
     ASSERT_FALSE(window.isEmpty());
     ASSERT_FALSE(box.isEmpty());
-    EXPECT_TRUE(log.contains("-> xdg_toplevel@" + box + ".set_parent(xdg_toplevel@" + window + ")"));
-    EXPECT_TRUE(log.contains("-> xdg_toplevel@" + window + R"(.set_app_id("org.example.Calculator"))"));
+    EXPECT_TRUE(Request(log, Toplevel(box) + R"(\.set_parent\()" + Toplevel(window) + R"(\))").hasMatch());
+    EXPECT_TRUE(Request(log, Toplevel(window) + R"(\.set_app_id\("org\.example\.Calculator"\))").hasMatch());
 }
 
 }  // namespace
