@@ -1,7 +1,10 @@
 #include "shell/Accessibility.h"
 
+#include "calculator/Texts.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QRect>
 #include <QTimer>
@@ -191,6 +194,40 @@ protected:
 }  // namespace
 
 void MakeEntryField(QLineEdit& field) { field.installEventFilter(new TFocusOrder(&field)); }
+
+namespace {
+
+// Whether this Qt tells assistive technology of announcements itself.
+constexpr bool QtAnnounces = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0);
+
+}  // namespace
+
+QString SpokenFieldText(const QString& text)
+{
+    // The division-by-zero texts' marks and Japanese a synthesiser in another language spells out
+    // character by character.
+    if (text == QString::fromUtf8(DivisionByZeroText) || text == QString::fromUtf8(DivisionByZeroTextPlus))
+        return QCoreApplication::translate("TForm1", "Error: division by zero.");
+    return text;
+}
+
+void MakeAnnouncingKey(QWidget& key)
+{
+    if (!QtAnnounces)
+        new TAnnouncer(&key);
+}
+
+void AnnounceFromKey(QWidget& key, const QString& text)
+{
+    const QString spoken = SpokenFieldText(text);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    QAccessibleAnnouncementEvent event(&key, spoken);
+    QAccessible::updateAccessibility(&event);
+#else
+    if (auto* announcer = key.findChild<TAnnouncer*>(QString(), Qt::FindDirectChildrenOnly))
+        announcer->Announce(spoken);
+#endif
+}
 
 TAnnouncer::TAnnouncer(QWidget* key) : QWidget(key)
 {

@@ -7,9 +7,23 @@ class QAccessibleInterface;
 class QLineEdit;
 class QObject;
 
+// Tells assistive technology that `key` wrote `text` into the field, so that a screen reader
+// speaks it once without moving the focus: through Qt's own announcement where Qt has one (from
+// 6.8 on), else through the key's announcer. A division-by-zero text is told in the user's
+// language, in words that a speech synthesiser reads.
+void AnnounceFromKey(QWidget& key, const QString& text);
+
+// What a screen reader says for a text written into the field: a division-by-zero text in words,
+// in the user's language (the program's translation, English where it has none); a number as it
+// is.
+QString SpokenFieldText(const QString& text);
+
+// Gives `key` what AnnounceFromKey needs: an announcer where Qt has no announcement of its own.
+void MakeAnnouncingKey(QWidget& key);
+
 // An invisible child of a key through which a screen reader hears what the key wrote into the
-// field. Screen readers speak a text inserted into the object that has the focus or into one of
-// its children, as a message, without moving the focus; Qt 6.4 has no announcement of its own.
+// field, for a Qt without announcements. Screen readers speak a text inserted into the object
+// that has the focus or into one of its children, as a message, without moving the focus.
 class TAnnouncer : public QWidget {
     Q_OBJECT
 

@@ -64,6 +64,15 @@ std::string RequestedDisplays()
     return displays;
 }
 
+// Qt's notice that the locale's character encoding is not UTF-8 (as in C or POSIX) and that it has
+// switched the character type to UTF-8: the program needs nothing else, and its decimal separator
+// comes from LC_NUMERIC, which the switch leaves as it was. Nothing the user must act on.
+bool IsUtf8SwitchNotice(QtMsgType type, const QString& text)
+{
+    return type == QtWarningMsg && text.startsWith(QLatin1String("Detected locale \"")) &&
+           text.contains(QLatin1String("which is not UTF-8"));
+}
+
 void HoldStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     // Qt's only fatal message while it starts is that no platform could start; it would abort.
@@ -73,7 +82,8 @@ void HoldStartMessage(QtMsgType type, const QMessageLogContext& context, const Q
         std::fflush(stderr);
         std::_Exit(1);
     }
-    HeldMessages.push_back({type, context.category != nullptr ? context.category : "", text});
+    if (!IsUtf8SwitchNotice(type, text))
+        HeldMessages.push_back({type, context.category != nullptr ? context.category : "", text});
 }
 
 void ReleaseStartMessages()
@@ -170,7 +180,7 @@ void TApplication::HandleException(const std::exception& error, QWidget* origin)
     const auto* exception = dynamic_cast<const Exception*>(&error);
     const AnsiString message = exception != nullptr ? exception->Message() : AnsiString(error.what());
     const QString text = QString::fromStdString(ErrorBoxText(message));
-    ShowErrorBox(text, DrawnErrorText(error, text), origin != nullptr ? origin->window() : activeWindow());
+    ShowErrorBox(ErrorMessageOf(error, text), origin != nullptr ? origin->window() : activeWindow());
 }
 
 bool TApplication::event(QEvent* event)
@@ -180,7 +190,7 @@ bool TApplication::event(QEvent* event)
     return QApplication::event(event);
 }
 
-void TApplication::ShowErrorBox(const QString& text, const QString& drawn, QWidget* owner)
+void TApplication::ShowErrorBox(const TErrorMessage& message, QWidget* owner)
 {
     // The box stays above its owner, with none at start-up; it blocks every window while shown
     // and hands the focus back to the owner and its control that had it. A key pressed through
@@ -189,7 +199,7 @@ void TApplication::ShowErrorBox(const QString& text, const QString& drawn, QWidg
     const QPointer<QWidget> focus = window != nullptr ? window->focusWidget() : nullptr;
     QScreen* screen = window != nullptr ? window->screen() : primaryScreen();
 
-    ExecErrorBox(AppTitle, text, drawn, window, screen);
+    ExecErrorBox(AppTitle, message, window, screen);
 
     if (window != nullptr) {
         window->activateWindow();

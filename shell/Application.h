@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calculator/Errors.h"
+#include "shell/ErrorBox.h"
 
 #include <QApplication>
 #include <QString>
@@ -32,10 +33,10 @@ public:
 protected:
     bool event(QEvent* event) override;
 
-    // Shows `text`, drawn as `drawn`, in the modal error box with the title as caption, transient
-    // for `owner` when there is one; returns when it is closed. Tests record the text here
-    // instead of waiting on a dialog.
-    virtual void ShowErrorBox(const QString& text, const QString& drawn, QWidget* owner);
+    // Shows `message` in the modal error box with the title as caption, transient for `owner`
+    // when there is one; returns when it is closed. Tests record the message here instead of
+    // waiting on a dialog.
+    virtual void ShowErrorBox(const TErrorMessage& message, QWidget* owner);
 
 private:
     QString AppTitle;

@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -117,8 +118,7 @@ class TErrorBox : public QDialog {
 public:
     // The box is transient for `owner` when there is one, so that the window manager or
     // compositor keeps it above that window; it is modal to the whole application all the same.
-    TErrorBox(const QString& caption, const QString& text, const QString& drawn, QWidget* owner, QScreen* screen)
-        : QDialog(owner)
+    TErrorBox(const QString& caption, const TErrorMessage& message, QWidget* owner, QScreen* screen) : QDialog(owner)
     {
         setObjectName(QLatin1String(ErrorBoxName));
         // A title and a close button, as a message box has; no minimise or maximise.
@@ -128,7 +128,7 @@ public:
 
         auto* row = new QHBoxLayout;
         row->addWidget(MakeIcon());
-        row->addWidget(MakeBody(text, drawn, screen->availableGeometry().size() / 2));
+        row->addWidget(MakeBody(message, screen->availableGeometry().size() / 2));
         QDialogButtonBox* buttons = MakeButtons();
         auto* column = new QVBoxLayout(this);
         column->setSizeConstraint(QLayout::SetFixedSize);
@@ -150,24 +150,25 @@ private:
         return icon;
     }
 
-    // The text, read-only, at most `limit` in size: `drawn` is shown, `text` told.
-    static QTextEdit* MakeBody(const QString& text, const QString& drawn, QSize limit)
+    // The text, read-only, at most `limit` in size: drawn as the message is drawn, copied as it is,
+    // told as it is spoken.
+    static QTextEdit* MakeBody(const TErrorMessage& message, QSize limit)
     {
-        auto* body = new TErrorText(text);
+        auto* body = new TErrorText(message.Text);
         body->setObjectName(QLatin1String(ErrorBoxTextName));
-        body->setAccessibleName(text);
+        body->setAccessibleName(message.Spoken);
         body->setReadOnly(true);
         // The program's sentences read left to right, whatever the field's text holds.
         QTextOption direction = body->document()->defaultTextOption();
         direction.setTextDirection(Qt::LeftToRight);
         body->document()->setDefaultTextOption(direction);
-        body->setPlainText(drawn);
+        body->setPlainText(message.Drawn);
         body->setFrameShape(QFrame::NoFrame);
         body->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         body->setFocusPolicy(Qt::ClickFocus);
         body->viewport()->setAutoFillBackground(false);
-        FitText(*body, drawn, limit);
+        FitText(*body, message.Drawn, limit);
         return body;
     }
 
@@ -213,19 +214,30 @@ private:
 
 }  // namespace
 
-void ExecErrorBox(const QString& caption, const QString& text, const QString& drawn, QWidget* owner, QScreen* screen)
+void ExecErrorBox(const QString& caption, const TErrorMessage& message, QWidget* owner, QScreen* screen)
 {
-    TErrorBox box(caption, text, drawn, owner, screen);
+    TErrorBox box(caption, message, owner, screen);
     box.exec();
 }
 
-QString DrawnErrorText(const std::exception& error, const QString& text)
+TErrorMessage ErrorMessageOf(const std::exception& error, const QString& text)
 {
-    const auto* convert = dynamic_cast<const EConvertError*>(&error);
-    if (convert == nullptr)
-        return text;
-    const QString field = Isolated(QString::fromStdString(convert->Field()));
-    return QString::fromStdString(ErrorBoxText(ConvertErrorMessage(field.toStdString())));
+    const auto spoken = [](const char* words) { return QCoreApplication::translate("ErrorBox", words); };
+    if (const auto* convert = dynamic_cast<const EConvertError*>(&error)) {
+        const QString field = QString::fromStdString(convert->Field());
+        const QString drawn = QString::fromStdString(ErrorBoxText(ConvertErrorMessage(Isolated(field).toStdString())));
+        return {text, drawn, spoken("'%1' is not a floating-point number.").arg(field)};
+    }
+    QString words = text;
+    if (dynamic_cast<const EOverflow*>(&error) != nullptr)
+        words = spoken("Floating-point overflow: the number is too large.");
+    else if (dynamic_cast<const EUnderflow*>(&error) != nullptr)
+        words = spoken("Floating-point underflow: the number is too small.");
+    else if (dynamic_cast<const EZeroDivide*>(&error) != nullptr)
+        words = spoken("Floating-point division by zero.");
+    else if (dynamic_cast<const EInvalidOp*>(&error) != nullptr)
+        words = spoken("Invalid floating-point operation.");
+    return {text, text, words};
 }
 
 AnsiString ErrorBoxText(const AnsiString& message)

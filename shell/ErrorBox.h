@@ -2,23 +2,35 @@
 
 #include "calculator/Errors.h"
 
-class QAccessibleInterface;
-class QObject;
-class QScreen;
-class QString;
-class QWidget;
+#include <QString>
 
 #include <exception>
 
-// Shows the modal error box with `caption`: the error icon, `drawn` and OK, telling assistive
-// technology `text`. It is transient for `owner` when there is one and centred on `screen`'s
-// available area. Returns when it is closed.
-void ExecErrorBox(const QString& caption, const QString& text, const QString& drawn, QWidget* owner, QScreen* screen);
+class QAccessibleInterface;
+class QObject;
+class QScreen;
+class QWidget;
 
-// The box's text `text` for `error` as it is drawn: the field text that a conversion error quotes
-// is isolated, line by line, from the sentence around it, which the user's right-to-left text or
-// direction marks would otherwise reorder. Other errors' text is drawn as it is.
-QString DrawnErrorText(const std::exception& error, const QString& text);
+// An error's message in the box: as the error gives it, as the box draws it, and as assistive
+// technology is told it.
+struct TErrorMessage {
+    QString Text;
+    QString Drawn;
+    QString Spoken;
+};
+
+// The box's message for `error`, whose text is `text`.
+//  - Drawn: the field text that a conversion error quotes is isolated, line by line, from the
+//    sentence around it, which the user's right-to-left text or direction marks would otherwise
+//    reorder. Other errors' text is drawn as it is.
+//  - Spoken: the message in the user's language, in words that a speech synthesiser reads (the
+//    program's translation, English where it has none); `text` for an error it does not know.
+TErrorMessage ErrorMessageOf(const std::exception& error, const QString& text);
+
+// Shows the modal error box with `caption`: the error icon, the message drawn and OK, telling
+// assistive technology the message spoken. It is transient for `owner` when there is one and
+// centred on `screen`'s available area. Returns when it is closed.
+void ExecErrorBox(const QString& caption, const TErrorMessage& message, QWidget* owner, QScreen* screen);
 
 // The error box's text: `message`, with a "." appended when its last character sorts after ".".
 AnsiString ErrorBoxText(const AnsiString& message);

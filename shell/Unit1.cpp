@@ -48,7 +48,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     MakeEntryField(*Edit1);
     for (QPushButton* key : {Button1, Button2, Button3, Button4, Button5, Button6}) {
         key->installEventFilter(this);
-        new TAnnouncer(key);
+        MakeAnnouncingKey(*key);
     }
     // The focus starts on the first control in Unit1.ui's tab order: the design names no other.
     Button1->setFocus(Qt::ActiveWindowFocusReason);
@@ -70,16 +70,13 @@ void TForm1::SetText(const AnsiString& text)
 
 void TForm1::Announce(const QString& text)
 {
-    // The screen reader follows the focus: the focused key's announcer speaks, or the acting
-    // key's when the key was pressed without the focus (through assistive technology).
-    const auto announcerOf = [](QWidget* key) {
-        return key != nullptr ? key->findChild<TAnnouncer*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-    };
-    TAnnouncer* announcer = announcerOf(focusWidget());
-    if (announcer == nullptr)
-        announcer = announcerOf(ActingKey);
-    if (announcer != nullptr)
-        announcer->Announce(text);
+    // The screen reader follows the focus: from the focused key, or from the acting key when the
+    // key was pressed without the focus (through assistive technology).
+    QWidget* key = focusWidget();
+    if (key == nullptr || key == Edit1)
+        key = ActingKey;
+    if (key != nullptr)
+        AnnounceFromKey(*key, text);
 }
 
 void TForm1::Button1Click() { Run(&TEngine::Button1Click); }

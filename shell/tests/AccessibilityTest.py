@@ -19,7 +19,8 @@ from gi.repository import GLib
 
 from Processes import start, stop_all
 
-MESSAGE = "'' は浮動小数点数ではありません."
+# The message as it is told in an English locale, in words.
+MESSAGE = "'' is not a floating-point number."
 EVENTS = []
 
 
@@ -52,7 +53,8 @@ def main():
           pass_fds=[write_end], stderr=subprocess.DEVNULL)
     os.close(write_end)
     display = ":" + os.read(read_end, 16).decode().strip()
-    environment = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    environment = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                       LC_ALL="C.UTF-8", LANGUAGE="")
     os.environ["DISPLAY"] = display
     start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env=environment)
 
@@ -84,7 +86,9 @@ def main():
         return None
 
     box = wait_for("an alert", alert)
-    labels = [child.name for child in descendants(box) if child.getRole() == pyatspi.ROLE_LABEL and child.name]
+    # A static text is a label to Qt before 6.8.
+    text_roles = {pyatspi.ROLE_LABEL, getattr(pyatspi, "ROLE_STATIC", pyatspi.ROLE_LABEL)}
+    labels = [child.name for child in descendants(box) if child.getRole() in text_roles and child.name]
     buttons = [child for child in descendants(box) if child.getRole() == pyatspi.ROLE_PUSH_BUTTON]
     focused = wait_for("the focus on OK", lambda: next(
         (button for button in buttons if button.getState().contains(pyatspi.STATE_FOCUSED)), None))

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,39 @@ TEST(ErrorBoxText, AppendsFullStopAfterCharactersAboveIt)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.message);
         EXPECT_EQ(row.text, ErrorBoxText(row.message));
+    }
+}
+
+// What assistive technology is told of each error, where the locale is not Japanese: the message
+// in English words, at least three of them (a screen reader skips an alert's shorter texts). The
+// box shows and copies the error's own text.
+TEST(ErrorMessage, IsSpokenInWords)
+{
+    const EConvertError convert(ConvertErrorMessage("1\u202E2"), "1\u202E2");
+    const EOverflow overflow(OverflowMessage);
+    const EUnderflow underflow(UnderflowMessage);
+    const EZeroDivide zeroDivide(ZeroDivideMessage);
+    const EInvalidOp invalidOp(InvalidOpMessage);
+    const std::runtime_error other("another error's own words");
+    struct Row {
+        const std::exception& error;
+        const char* spoken;
+    };
+    const Row rows[] = {
+        {convert, "'1\u202E2' is not a floating-point number."},
+        {overflow, "Floating-point overflow: the number is too large."},
+        {underflow, "Floating-point underflow: the number is too small."},
+        {zeroDivide, "Floating-point division by zero."},
+        {invalidOp, "Invalid floating-point operation."},
+        {other, "another error's own words"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.spoken);
+        const QString text = QString::fromUtf8(row.error.what());
+        const TErrorMessage message = ErrorMessageOf(row.error, text);
+        EXPECT_EQ(row.spoken, message.Spoken.toStdString());
+        EXPECT_EQ(text, message.Text);
+        EXPECT_GE(message.Spoken.split(' ', Qt::SkipEmptyParts).size(), 3);
     }
 }
 
@@ -190,7 +224,8 @@ TEST(ErrorBox, FieldTextCannotReorderTheSentence)
         const TReorderSeen seen = SeeConvertErrorBox(field);
         // The message is the field's text as it stands; the box tells it unchanged.
         EXPECT_EQ("'" + std::string(field) + ConvertErrorSuffix, seen.Message) << "the message";
-        EXPECT_EQ(QString::fromStdString(seen.Message) + '.', seen.Named) << "the name of the box's text";
+        EXPECT_EQ("'" + QString::fromUtf8(field) + "' is not a floating-point number.", seen.Named)
+            << "the name of the box's text";
         EXPECT_TRUE(OpeningQuoteIsLeftmost(seen)) << "the field's text is drawn left of the opening quote";
         EXPECT_TRUE(SentenceRunsLeftToRight(seen)) << "the sentence after the field is reordered";
     }

@@ -220,6 +220,24 @@ TEST_F(Program, BoxIsTransientForMainWindow)
     CloseBoxAndWindow(*box, *window);
 }
 
+// A start writes nothing on stderr, in a locale whose encoding is UTF-8 or not.
+TEST_F(Program, StartsQuietlyInEveryLocale)
+{
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    Session.Environment.insert("XDG_RUNTIME_DIR", runtime.path());
+    Session.Environment.remove("LANG");
+    Session.Environment.remove("LANGUAGE");
+    for (const char* locale : {"C", "POSIX", "C.UTF-8", "ja_JP.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        Session.Environment.insert("LC_ALL", locale);
+        const std::optional<Window> window = StartedWindow();
+        ASSERT_TRUE(window.has_value());
+        ExpectClosesWithZero(*window);
+        EXPECT_EQ("", Calculator.readAllStandardError().toStdString());
+    }
+}
+
 TEST(ProgramWithoutDisplay, WritesOneLineAndExitsWithOne)
 {
     struct Row {

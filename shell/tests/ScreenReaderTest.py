@@ -1,8 +1,11 @@
 #!/usr/bin/python3
 """What the Orca screen reader says while the calculator is used from the keyboard alone.
 
-Run inside a private session bus (dbus-run-session) with the program and a locale as arguments.
-Starts a virtual X server, a window manager, the accessibility bus, speech-dispatcher (espeak-ng,
+Run with the program and a locale as arguments. It runs itself again in a PID namespace of its
+own, with its own /proc, where the machine allows one, and in a private session bus: Orca refuses
+to start while another Orca of the same user runs, and an Orca of the user's own is then out of
+its sight and out of its reach. Where no namespace can be made and another Orca runs, it skips
+(status 77) and says why. Starts a virtual X server, a window manager, the accessibility bus, speech-dispatcher (espeak-ng,
 sound to ALSA's null device, every message logged), Orca and the program, all with their
 settings, runtime files and logs in one temporary folder. Then, as a user without sight would:
 listens to the start, calculates 2 + 3 = with Tab, digits and Enter, tabs into the result, types
@@ -22,10 +25,15 @@ import time
 
 from Processes import start, stop_all
 
-# The keys' and the field's names as the locale gives them.
+# The keys' and the field's names and the words for a bad entry and a division by zero, as the
+# locale gives them.
 NAMES = {
-    "ja": {"plus": "足す", "equals": "イコール", "field": "入力欄"},
-    "en": {"plus": "plus", "equals": "equals", "field": "entry field"},
+    "ja": {"plus": "たす", "equals": "イコール", "divide": "わる", "field": "にゅうりょくらん",
+           "not a number": "'x' は ふどうしょうすうてんすう では ありません。",
+           "division by zero": "エラー。 ゼロ で わりました。"},
+    "en": {"plus": "plus", "equals": "equals", "divide": "divided by", "field": "entry field",
+           "not a number": "'x' is not a floating-point number.",
+           "division by zero": "Error: division by zero."},
 }
 # Any one wait; generous for a loaded machine and the sanitizer build.
 WAIT_SECONDS = 90
@@ -192,26 +200,67 @@ def main(folder):
     if not any("5" in line for line in said[named:]):
         failures.append(f"the field is not read with its number after its name: {said}")
 
-    # 4. A text that is not a number, then "=": the box.
+    # 4. A text that is not a number, then "=": the box, its message in the locale's words.
     key("x", "shift+Tab")
     speech.wait_for(f"\"{names['equals']}\"", mark, says(names["equals"]), watched)
     mark = speech.mark()
     key("Return")
-    message = "'x' は浮動小数点数ではありません."
+    message = names["not a number"]
     said = speech.wait_for("OK", mark, says("OK"), watched)
     time.sleep(2)
     said = speech.since(mark)
     phase("the box opens", mark, said)
     if sum(line.count(message) for line in said) != 1:
-        failures.append(f"the message is not said once: {said}")
+        failures.append(f"the message {message!r} is not said once: {said}")
     mark = speech.mark()
     key("Escape")
     speech.wait_for(f"\"{names['equals']}\" again", mark, says(names["equals"]), watched)
+
+    # 5. 1 ÷ 0 =: the division-by-zero text, in the locale's words.
+    mark = speech.mark()
+    key("Tab", "1", "shift+Tab", "shift+Tab")
+    speech.wait_for(f"\"{names['divide']}\"", mark, says(names["divide"]), watched)
+    mark = speech.mark()
+    key("Return", "Tab", "Tab")
+    speech.wait_for(f"\"{names['field']}\"", mark, says(names["field"]), watched)
+    mark = speech.mark()
+    key("0", "shift+Tab")
+    speech.wait_for(f"\"{names['equals']}\"", mark, says(names["equals"]), watched)
+    mark = speech.mark()
+    key("Return")
+    words = names["division by zero"]
+    said = speech.wait_for(f"{words!r}", mark, says(words), watched)
+    time.sleep(2)
+    said = speech.since(mark)
+    phase("after 1 ÷ 0 =", mark, said)
+    if sum(line.count(words) for line in said) != 1:
+        failures.append(f"the division by zero is not said once: {said}")
 
     if failures:
         sys.exit("FAIL: " + "; ".join(failures))
 
 
+def isolated():
+    """Runs this script again in a namespace of its own and a private session bus; returns there."""
+    if os.environ.get(ISOLATED) == "1":
+        return
+    os.environ[ISOLATED] = "1"
+    again = ["dbus-run-session", "--", sys.executable, "-B", *sys.argv]
+    flags = ["--pid", "--fork", "--mount-proc", "--kill-child"]
+    if os.geteuid() != 0:
+        flags = ["--user", "--map-root-user", *flags]
+    if subprocess.run(["unshare", *flags, "true"], capture_output=True).returncode == 0:
+        os.execvp("unshare", ["unshare", *flags, "--", *again])
+    others = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], capture_output=True, text=True)
+    if others.stdout.split():
+        print(f"SKIP: another Orca runs for this user (process {', '.join(others.stdout.split())}), which Orca "
+              "will not start beside, and this machine allows no PID namespace to keep them apart")
+        sys.exit(77)
+    os.execvp(again[0], again)
+
+
+ISOLATED = "CALCULATOR_SCREEN_READER_ISOLATED"
+isolated()
 folder = tempfile.mkdtemp(prefix="calculator-screen-reader-")
 try:
     main(folder)

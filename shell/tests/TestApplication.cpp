@@ -10,12 +10,12 @@
 
 #include <gtest/gtest.h>
 
-void TTestApplication::ShowErrorBox(const QString& text, const QString& drawn, QWidget* owner)
+void TTestApplication::ShowErrorBox(const TErrorMessage& message, QWidget* owner)
 {
     if (ShowRealBox)
-        TApplication::ShowErrorBox(text, drawn, owner);
+        TApplication::ShowErrorBox(message, owner);
     else
-        Boxes.append(text);
+        Boxes.append(message.Text);
 }
 
 TTestApplication& TestApp() { return *static_cast<TTestApplication*>(TApplication::Instance()); }

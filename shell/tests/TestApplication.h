@@ -24,7 +24,7 @@ public:
     bool ShowRealBox = false;
 
 protected:
-    void ShowErrorBox(const QString& text, const QString& drawn, QWidget* owner) override;
+    void ShowErrorBox(const TErrorMessage& message, QWidget* owner) override;
 };
 
 // The running test application.

@@ -1,6 +1,9 @@
 #include "shell/tests/TestApplication.h"
 
 #include "calculator/TextToNumber.h"
+#include "calculator/Texts.h"
+#include "shell/Accessibility.h"
+#include "shell/ErrorBox.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -9,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <memory>
 
 // Under a Japanese locale, Qt's own texts, in the field's context menu and on the error box's
@@ -34,6 +39,13 @@ TEST_F(TShownForm1, ContextMenuOfFieldReadsJapanese)
         texts.join('|').toStdString());
 }
 
+// Whether `text` has a kanji, which a Japanese voice that reads kana alone cannot say.
+bool HasKanji(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+}
+
 // The names that assistive technology speaks are Japanese; what the window shows is unchanged.
 TEST_F(TShownForm1, AccessibleNamesReadJapanese)
 {
@@ -44,13 +56,13 @@ TEST_F(TShownForm1, AccessibleNamesReadJapanese)
     };
     const Row rows[] = {
         // clang-format off
-        {"Button1", "＋", "足す"},
-        {"Button2", "－", "引く"},
-        {"Button3", "×", "掛ける"},
-        {"Button4", "÷", "割る"},
+        {"Button1", "＋", "たす"},
+        {"Button2", "－", "ひく"},
+        {"Button3", "×", "かける"},
+        {"Button4", "÷", "わる"},
         {"Button5", "＝", "イコール"},
         {"Button6", "C", "クリア"},
-        {"Edit1", "", "入力欄"},
+        {"Edit1", "", "にゅうりょくらん"},
         // clang-format on
     };
     ASSERT_TRUE(JapaneseLocale);
@@ -59,9 +71,33 @@ TEST_F(TShownForm1, AccessibleNamesReadJapanese)
         const auto* control = Form.findChild<QWidget*>(QString::fromLatin1(row.control));
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(row.name, control->accessibleName().toStdString());
+        EXPECT_FALSE(HasKanji(control->accessibleName()));
         EXPECT_EQ(row.caption, control->property("text").toString().toStdString());
     }
     EXPECT_EQ("Form1", Form.windowTitle().toStdString());
+}
+
+// What a screen reader says of the division-by-zero text and of each error is Japanese, in kana.
+TEST_F(TShownForm1, SpokenTextsReadAsKana)
+{
+    ASSERT_TRUE(JapaneseLocale);
+    const EConvertError convert(ConvertErrorMessage("x"), "x");
+    const EOverflow overflow(OverflowMessage);
+    const EUnderflow underflow(UnderflowMessage);
+    const EZeroDivide zeroDivide(ZeroDivideMessage);
+    const EInvalidOp invalidOp(InvalidOpMessage);
+    QStringList spoken = {SpokenFieldText(QString::fromUtf8(DivisionByZeroText))};
+    for (const Exception* error :
+         std::initializer_list<const Exception*>{&convert, &overflow, &underflow, &zeroDivide, &invalidOp})
+        spoken.append(ErrorMessageOf(*error, QString::fromStdString(error->Message())).Spoken);
+    EXPECT_EQ("'x' は ふどうしょうすうてんすう では ありません。", spoken[1].toStdString());
+    for (const QString& text : spoken) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_FALSE(HasKanji(text));
+        EXPECT_TRUE(std::any_of(text.begin(), text.end(), [](QChar c) {
+            return c.unicode() >= 0x3040 && c.unicode() <= 0x30FF;
+        })) << "no kana";
+    }
 }
 
 // A style whose dialog buttons show icons, as some desktops' do.

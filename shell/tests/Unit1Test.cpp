@@ -1,6 +1,7 @@
 #include "shell/Unit1.h"
 
 #include "calculator/Texts.h"
+#include "shell/Accessibility.h"
 #include "shell/tests/TestApplication.h"
 
 #include <QAccessible>
@@ -287,8 +288,24 @@ TEST_F(Form1, ErrorWhileAnotherWindowIsActiveBelongsToTheKeysWindow)
     EXPECT_EQ(&Form, seen.Owner) << "the box belongs to " << (seen.Owner != nullptr ? "another window" : "no window");
 }
 
-// What a screen reader is told after each key: a result or a division-by-zero text, as the whole
-// selected text of a child of the focused key, where it speaks it; nothing for an emptied field.
+// What a screen reader says for a text written into the field: a division-by-zero text in words,
+// in the user's language; a number as it is.
+TEST(SpokenFieldText, SaysTheDivisionByZeroInWords)
+{
+    ASSERT_TRUE(UntranslatedLocale);
+    const char* const rows[][2] = {
+        {"5", "5"},
+        {"-1.5E-300", "-1.5E-300"},
+        {DivisionByZeroText, "Error: division by zero."},
+        {DivisionByZeroTextPlus, "Error: division by zero."},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row[1], SpokenFieldText(QString::fromUtf8(row[0])).toStdString());
+}
+
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+// Where Qt has no announcement: the text told is the whole selected text of a child of the focused
+// key, where a screen reader speaks it.
 TEST_F(Form1, TellsAssistiveTechnologyEachResultAtTheFocusedKey)
 {
     struct Row {
@@ -300,7 +317,7 @@ TEST_F(Form1, TellsAssistiveTechnologyEachResultAtTheFocusedKey)
         {"2", "＋", nullptr},
         {"3", "＝", "5"},
         {"1", "÷", nullptr},
-        {"0", "＝", "ERROR \u3000！ドアホ！"},
+        {"0", "＝", "Error: division by zero."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.field) + " " + row.key);
@@ -328,6 +345,7 @@ TEST_F(Form1, TellsAssistiveTechnologyEachResultAtTheFocusedKey)
         EXPECT_EQ(key, Focused()) << "the focus moved";
     }
 }
+#endif
 
 TEST_F(Form1, ControlsStayPutWhenResized)
 {
