@@ -14,12 +14,17 @@
 
 namespace {
 
-// An announcer as assistive technology sees it: a status text that holds the last text
-// announced, selected as a whole. A screen reader speaks a text inserted into a child of the
-// focused control when it is the selection, and speaks it as it is, with no role or name.
-class TAnnouncerAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+// A read-only text as assistive technology sees it, through the text interface as well as by
+// name: a screen reader reads a text's characters there, and Qt's bridge tells of caret moves
+// only from an object that has one.
+class TReadOnlyTextAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
-    explicit TAnnouncerAccessible(TAnnouncer* announcer) : QAccessibleWidget(announcer, QAccessible::StatusBar) {}
+    // `selected`: the whole text is the selection.
+    TReadOnlyTextAccessible(QWidget* widget, QAccessible::Role role, bool selected)
+        : QAccessibleWidget(widget, role),
+          Selected(selected)
+    {
+    }
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
@@ -28,18 +33,16 @@ public:
         return QAccessibleWidget::interface_cast(type);
     }
 
-    QString text(QAccessible::Text kind) const override { return kind == QAccessible::Value ? Text() : QString(); }
-
     void selection(int selectionIndex, int* startOffset, int* endOffset) const override
     {
         *startOffset = 0;
-        *endOffset = selectionIndex == 0 ? characterCount() : 0;
+        *endOffset = selectionIndex == 0 && Selected ? characterCount() : 0;
     }
-    int selectionCount() const override { return Text().isEmpty() ? 0 : 1; }
+    int selectionCount() const override { return Selected && !Text().isEmpty() ? 1 : 0; }
     void addSelection(int, int) override {}
     void removeSelection(int) override {}
     void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return characterCount(); }
+    int cursorPosition() const override { return Selected ? characterCount() : 0; }
     void setCursorPosition(int) override {}
     QString text(int startOffset, int endOffset) const override
     {
@@ -59,8 +62,37 @@ public:
         return {};
     }
 
+protected:
+    virtual QString Text() const = 0;
+
 private:
-    const QString& Text() const { return static_cast<const TAnnouncer*>(widget())->Text(); }
+    bool Selected;
+};
+
+// An announcer as assistive technology sees it: a status text that holds the last text
+// announced, selected as a whole. A screen reader speaks a text inserted into a child of the
+// focused control when it is the selection, and speaks it as it is, with no role or name.
+class TAnnouncerAccessible : public TReadOnlyTextAccessible {
+public:
+    explicit TAnnouncerAccessible(TAnnouncer* announcer)
+        : TReadOnlyTextAccessible(announcer, QAccessible::StatusBar, true)
+    {
+    }
+
+    QString text(QAccessible::Text kind) const override { return kind == QAccessible::Value ? Text() : QString(); }
+    using TReadOnlyTextAccessible::text;
+
+protected:
+    QString Text() const override { return static_cast<const TAnnouncer*>(widget())->Text(); }
+};
+
+// A text told as its accessible name says it.
+class TNamedTextAccessible : public TReadOnlyTextAccessible {
+public:
+    explicit TNamedTextAccessible(QWidget* widget) : TReadOnlyTextAccessible(widget, QAccessible::StaticText, false) {}
+
+protected:
+    QString Text() const override { return widget()->accessibleName(); }
 };
 
 // The entry field's object name, which it has from its creation on, before Qt may ask for its
@@ -193,7 +225,13 @@ protected:
 
 }  // namespace
 
-void MakeEntryField(QLineEdit& field) { field.installEventFilter(new TFocusOrder(&field)); }
+void MakeEntryField(QLineEdit& field)
+{
+    field.installEventFilter(new TFocusOrder(&field));
+    // A new line edit has told of no caret yet and tells of it at its first focus, while it takes
+    // the focus; told of here, the caret has not moved then.
+    field.setCursorPosition(field.cursorPosition());
+}
 
 namespace {
 
@@ -245,6 +283,8 @@ void TAnnouncer::Announce(const QString& text)
     QAccessibleTextInsertEvent event(this, 0, text);
     QAccessible::updateAccessibility(&event);
 }
+
+QAccessibleInterface* NamedTextAccessible(QWidget* widget) { return new TNamedTextAccessible(widget); }
 
 QAccessibleInterface* CalculatorAccessible(const QString& /*className*/, QObject* object)
 {

@@ -44,6 +44,9 @@ private:
 // the order a screen reader expects: Qt tells of them first when the field takes the focus.
 void MakeEntryField(QLineEdit& field);
 
+// `widget` as a static text whose text, to assistive technology, is its accessible name.
+QAccessibleInterface* NamedTextAccessible(QWidget* widget);
+
 // Presents the calculator's own accessible objects: the announcers as status texts whose whole
 // text is selected, and the entry field (the line edit named Edit1) as an editable text whose
 // attributes, none, run over its whole text (Qt's own gives runs of no length, and a screen reader

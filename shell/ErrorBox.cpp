@@ -1,6 +1,7 @@
 #include "shell/ErrorBox.h"
 
 #include "calculator/TextToNumber.h"
+#include "shell/Accessibility.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -222,6 +223,8 @@ void ExecErrorBox(const QString& caption, const TErrorMessage& message, QWidget*
 
 TErrorMessage ErrorMessageOf(const std::exception& error, const QString& text)
 {
+    // Each spoken form has three words or more: a screen reader speaks a text of an alert's only
+    // from three words on.
     const auto spoken = [](const char* words) { return QCoreApplication::translate("ErrorBox", words); };
     if (const auto* convert = dynamic_cast<const EConvertError*>(&error)) {
         const QString field = QString::fromStdString(convert->Field());
@@ -250,7 +253,7 @@ AnsiString ErrorBoxText(const AnsiString& message)
 }
 
 // How assistive technology sees the error box: as an alert, as a message box is, with the message
-// as the name of a label inside it, which a screen reader speaks with the alert. The box has no
+// as the name and text of a label inside it, which a screen reader speaks with the alert. The box has no
 // description: a screen reader would speak the message a second time.
 QAccessibleInterface* ErrorBoxAccessible(const QString& /*className*/, QObject* object)
 {
@@ -260,6 +263,6 @@ QAccessibleInterface* ErrorBoxAccessible(const QString& /*className*/, QObject* 
     if (widget->objectName() == QLatin1String(ErrorBoxName))
         return new QAccessibleWidget(widget, QAccessible::AlertMessage);
     if (widget->objectName() == QLatin1String(ErrorBoxTextName))
-        return new QAccessibleWidget(widget, QAccessible::StaticText);
+        return NamedTextAccessible(widget);
     return nullptr;
 }

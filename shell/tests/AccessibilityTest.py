@@ -64,7 +64,7 @@ def main():
     pyatspi.Registry.registerEventListener(
         lambda event: events.append((event.type, event.source, event.any_data, event.detail1)),
         "object:text-changed:insert", "object:text-caret-moved", "object:state-changed:focused")
-    start([program], env=environment)
+    program_process = start([program], env=environment, stderr=subprocess.PIPE, text=True)
 
     def application():
         desktop = pyatspi.Registry.getDesktop(0)
@@ -135,6 +135,11 @@ def main():
     print(f"field text {field.queryText().getText(0, -1)!r}, attribute run at 0: {attributes}, {run_start}, {run_end}")
     if (run_start, run_end) != (0, field.queryText().characterCount):
         failures.append(f"the attribute run at 0 is {run_start} to {run_end}")
+    # 4. Qt's bridge had nothing to warn of: no event from an object without the interface it needs.
+    program_process.terminate()
+    warnings = [line for line in program_process.communicate(timeout=10)[1].splitlines() if "qt.accessibility" in line]
+    if warnings:
+        failures.append(f"Qt warned: {warnings}")
     if failures:
         sys.exit("FAIL: " + "; ".join(failures))
 
