@@ -59,26 +59,30 @@ TEST_F(DisplayTextToNumberTest, ReadsTheAcceptedSyntax)
     }
 }
 
+// The expected doubles are hex literals, exact: a compiler may round a decimal literal twice as
+// well, through the x87 format (g++ 13 and later on i686).
 TEST_F(DisplayTextToNumberTest, GivesTheDoubleTheExtendedStepsGive)
 {
     const ValueRow rows[] = {
-        {"0.1", 0.1},
-        {"1e126", 0x1.7a2ecc414a040p+418},  // 1.0000000000000001e126, one above the nearest
+        {"0.1", 0x1.999999999999ap-4},
+        // 1.0000000000000001e126: the extended value is a tie in doubles and goes up, one above
+        // the nearest, 0x1.7a2ecc414a03fp+418 (9.9999999999999992e125); so does twice it.
+        {"1e126", 0x1.7a2ecc414a040p+418},
         {"2e126", 0x1.7a2ecc414a040p+419},
-        {"1e308", 1e308},
+        {"1e308", 0x1.1ccf385ebc8a0p+1023},
         {"1.7976931348623158e308", 0x1.fffffffffffffp+1023},
         {"4.94065645841247E-324", 0x1p-1074},
         {"1e-400", 0.0},
         {"-1e-400", -0.0},
         {"1e-4999", 0.0},
-        {"123456789012345678901234567890", 1.2345678901234568e29},
-        {"3.96050906601955", 3.96050906601955},
+        {"123456789012345678901234567890", 0x1.8ee90ff6c373ep+96},  // 1.2345678901234568e29
+        {"3.96050906601955", 0x1.faf1f60908616p+1},
     };
     for (const ValueRow& row : rows) {
         SCOPED_TRACE(row.Text);
         EXPECT_TRUE(SameBits(row.Expected, DisplayTextToNumber(row.Text)));
     }
-    EXPECT_NE(std::bit_cast<std::uint64_t>(1e126), std::bit_cast<std::uint64_t>(DisplayTextToNumber("1e126")));
+    EXPECT_FALSE(SameBits(0x1.7a2ecc414a03fp+418, DisplayTextToNumber("1e126")));  // not the nearest
 }
 
 TEST_F(DisplayTextToNumberTest, TakesEveryDigitAndScalesTheTinyToZero)

@@ -35,8 +35,13 @@ TEST(ErrorBoxOnWayland, IsChildOfActiveWindow)
     TForm1 form;
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    // The headless compositor has no seat that could give the window the focus.
+    // The headless compositor has no seat that could give the window the focus, so the test makes
+    // it active itself, with the call that Qt 6.8 deprecates for programs: a program asks the
+    // compositor, which would not answer here.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
     QApplication::setActiveWindow(&form);
+    QT_WARNING_POP
     ASSERT_EQ(&form, QApplication::activeWindow());
 
     const TSeenBox seen = SeeErrorBox([] { TestApp().HandleException(EConvertError(ConvertErrorMessage("x"), "x")); });
