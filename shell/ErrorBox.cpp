@@ -93,7 +93,7 @@ std::vector<qsizetype> TextPositions(QStringView drawn, QStringView text)
 // the message that the selection covers, never the marks added to draw it.
 class TErrorText : public QTextEdit {
 public:
-    explicit TErrorText(const QString& message) : Message(message) {}
+    void SetMessage(const QString& message) { Message = message; }
 
 protected:
     QMimeData* createMimeDataFromSelection() const override
@@ -115,30 +115,47 @@ private:
 
 // The error box: the error icon, the text and a single OK button. The text wraps anywhere and
 // scrolls beyond half the screen, so a message of any length keeps its whole text on the screen.
+// A window's box is made once and shown again for each error: a screen reader keeps asking after
+// a box that is gone (Qt tells it of no window's end), and Qt warns of every such question.
 class TErrorBox : public QDialog {
 public:
     // The box is transient for `owner` when there is one, so that the window manager or
     // compositor keeps it above that window; it is modal to the whole application all the same.
-    TErrorBox(const QString& caption, const TErrorMessage& message, QWidget* owner, QScreen* screen) : QDialog(owner)
+    explicit TErrorBox(QWidget* owner) : QDialog(owner)
     {
         setObjectName(QLatin1String(ErrorBoxName));
         // A title and a close button, as a message box has; no minimise or maximise.
         setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-        setWindowTitle(caption);
         setWindowModality(Qt::ApplicationModal);
 
         auto* row = new QHBoxLayout;
         row->addWidget(MakeIcon());
-        row->addWidget(MakeBody(message, screen->availableGeometry().size() / 2));
+        row->addWidget(MakeBody());
         QDialogButtonBox* buttons = MakeButtons();
         auto* column = new QVBoxLayout(this);
         column->setSizeConstraint(QLayout::SetFixedSize);
         column->addLayout(row);
         column->addWidget(buttons);
-        buttons->button(QDialogButtonBox::Ok)->setFocus();
+        Ok = buttons->button(QDialogButtonBox::Ok);
+    }
 
+    // Shows `message` with `caption`, centred on `screen`'s available area; returns when the box
+    // is closed.
+    void Exec(const QString& caption, const TErrorMessage& message, QScreen* screen)
+    {
+        setWindowTitle(caption);
+        // Drawn as the message is drawn, copied as it is, told as it is spoken.
+        Body->SetMessage(message.Text);
+        Body->setAccessibleName(message.Spoken);
+        Body->setPlainText(message.Drawn);
+        FitText(*Body, message.Drawn, screen->availableGeometry().size() / 2);
+        Ok->setFocus();
         adjustSize();
         move(screen->availableGeometry().center() - rect().center());
+        exec();
+        // Its window goes, as a closed message box's does, so that the window system activates
+        // another; the box and what assistive technology knows of it stay.
+        destroy();
     }
 
 private:
@@ -151,26 +168,22 @@ private:
         return icon;
     }
 
-    // The text, read-only, at most `limit` in size: drawn as the message is drawn, copied as it is,
-    // told as it is spoken.
-    static QTextEdit* MakeBody(const TErrorMessage& message, QSize limit)
+    // The text, read-only.
+    TErrorText* MakeBody()
     {
-        auto* body = new TErrorText(message.Text);
-        body->setObjectName(QLatin1String(ErrorBoxTextName));
-        body->setAccessibleName(message.Spoken);
-        body->setReadOnly(true);
+        Body = new TErrorText;
+        Body->setObjectName(QLatin1String(ErrorBoxTextName));
+        Body->setReadOnly(true);
         // The program's sentences read left to right, whatever the field's text holds.
-        QTextOption direction = body->document()->defaultTextOption();
+        QTextOption direction = Body->document()->defaultTextOption();
         direction.setTextDirection(Qt::LeftToRight);
-        body->document()->setDefaultTextOption(direction);
-        body->setPlainText(message.Drawn);
-        body->setFrameShape(QFrame::NoFrame);
-        body->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        body->setFocusPolicy(Qt::ClickFocus);
-        body->viewport()->setAutoFillBackground(false);
-        FitText(*body, message.Drawn, limit);
-        return body;
+        Body->document()->setDefaultTextOption(direction);
+        Body->setFrameShape(QFrame::NoFrame);
+        Body->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        Body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        Body->setFocusPolicy(Qt::ClickFocus);
+        Body->viewport()->setAutoFillBackground(false);
+        return Body;
     }
 
     QDialogButtonBox* MakeButtons()
@@ -211,14 +224,26 @@ private:
         body.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         body.setFixedSize(width + scrollBar, limit.height());
     }
+
+    TErrorText* Body = nullptr;
+    QPushButton* Ok = nullptr;
 };
 
 }  // namespace
 
 void ExecErrorBox(const QString& caption, const TErrorMessage& message, QWidget* owner, QScreen* screen)
 {
-    TErrorBox box(caption, message, owner, screen);
-    box.exec();
+    if (owner == nullptr) {
+        TErrorBox box(nullptr);
+        box.Exec(caption, message, screen);
+        return;
+    }
+    // The one dialog of the window that has the box's name is its box.
+    auto* box =
+        static_cast<TErrorBox*>(owner->findChild<QDialog*>(QLatin1String(ErrorBoxName), Qt::FindDirectChildrenOnly));
+    if (box == nullptr)
+        box = new TErrorBox(owner);
+    box->Exec(caption, message, screen);
 }
 
 TErrorMessage ErrorMessageOf(const std::exception& error, const QString& text)
@@ -229,7 +254,7 @@ TErrorMessage ErrorMessageOf(const std::exception& error, const QString& text)
     if (const auto* convert = dynamic_cast<const EConvertError*>(&error)) {
         const QString field = QString::fromStdString(convert->Field());
         const QString drawn = QString::fromStdString(ErrorBoxText(ConvertErrorMessage(Isolated(field).toStdString())));
-        return {text, drawn, spoken("'%1' is not a floating-point number.").arg(field)};
+        return {text, drawn, spoken("'%1' is not a floating-point number.").arg(SpokenFieldText(field))};
     }
     QString words = text;
     if (dynamic_cast<const EOverflow*>(&error) != nullptr)

@@ -58,6 +58,7 @@ TEST(ErrorBoxText, AppendsFullStopAfterCharactersAboveIt)
 TEST(ErrorMessage, IsSpokenInWords)
 {
     const EConvertError convert(ConvertErrorMessage("1\u202E2"), "1\u202E2");
+    const EConvertError divided(ConvertErrorMessage(DivisionByZeroText), DivisionByZeroText);
     const EOverflow overflow(OverflowMessage);
     const EUnderflow underflow(UnderflowMessage);
     const EZeroDivide zeroDivide(ZeroDivideMessage);
@@ -69,6 +70,7 @@ TEST(ErrorMessage, IsSpokenInWords)
     };
     const Row rows[] = {
         {convert, "'1\u202E2' is not a floating-point number."},
+        {divided, "'Error: division by zero.' is not a floating-point number."},
         {overflow, "Floating-point overflow: the number is too large."},
         {underflow, "Floating-point underflow: the number is too small."},
         {zeroDivide, "Floating-point division by zero."},

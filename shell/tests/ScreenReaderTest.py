@@ -5,13 +5,17 @@ Run with the program and a locale as arguments. It runs itself again in a PID na
 own, with its own /proc, where the machine allows one, and in a private session bus: Orca refuses
 to start while another Orca of the same user runs, and an Orca of the user's own is then out of
 its sight and out of its reach. Where no namespace can be made and another Orca runs, it skips
-(status 77) and says why. Starts a virtual X server, a window manager, the accessibility bus, speech-dispatcher (espeak-ng,
+(status 77) and says why.
+
+Starts a virtual X server, a window manager, the accessibility bus, speech-dispatcher (espeak-ng,
 sound to ALSA's null device, every message logged), Orca and the program, all with their
 settings, runtime files and logs in one temporary folder. Then, as a user without sight would:
 listens to the start, calculates 2 + 3 = with Tab, digits and Enter, tabs into the result, types
-a text that is not a number and presses = for the error box, and closes it. What Orca sent to
-speech-dispatcher is read from its log; every phase prints what was said. Every process it starts
-it stops by its id, and it removes the folder.
+a text that is not a number and presses = for the error box, closes it, divides 1 by 0, and
+presses = on the division's text for the box again. What Orca sent to speech-dispatcher is read
+from its log; every phase prints what was said, in the locale's words. The program's warnings
+are read from its standard error. Every process it starts it stops by its id, and it removes the
+folder.
 """
 import html
 import os
@@ -159,7 +163,8 @@ def main(folder):
 
     # 1. Start-up: the window and the focused key.
     mark = speech.mark()
-    calculator = start([program], env=environment)
+    errors = open(f"{folder}/log/calculator.log", "w")
+    calculator = start([program], env=environment, stderr=errors)
     watched.append((calculator, "the calculator"))
     speech.wait_for(f"\"{names['plus']}\"", mark, says(names["plus"]), watched)
     speech.settle(watched)
@@ -235,6 +240,26 @@ def main(folder):
     phase("after 1 ÷ 0 =", mark, said)
     if sum(line.count(words) for line in said) != 1:
         failures.append(f"the division by zero is not said once: {said}")
+
+    # 6. "=" again, on the division's text: the box once more, its new message once.
+    mark = speech.mark()
+    key("Return")
+    said = speech.wait_for("OK", mark, says("OK"), watched)
+    time.sleep(2)
+    said = speech.since(mark)
+    phase("the box again", mark, said)
+    message = names["not a number"].split("'")[-1]
+    if sum(line.count(message) for line in said) != 1:
+        failures.append(f"the second message is not said once: {said}")
+    key("Escape")
+
+    # Qt's bridge had nothing to warn of, but a screen reader's subscription that it does not know.
+    time.sleep(2)
+    errors.flush()
+    with open(f"{folder}/log/calculator.log") as log:
+        warnings = [line.strip() for line in log if "qt.accessibility" in line and "Subscription string" not in line]
+    if warnings:
+        failures.append(f"Qt warned {len(warnings)} times, first: {warnings[0]}")
 
     if failures:
         sys.exit("FAIL: " + "; ".join(failures))
