@@ -289,7 +289,9 @@ bool ReadShortText(const AnsiString& text, double& value)
         return false;
     if (number.Mantissa == 0) {
         SignalAfterMaskedScope({});
-        value = number.Negative ? -0.0 : 0.0;
+        // From its bits: a zero's sign is no arithmetic, and a compiler told that zeros have no sign
+        // (-ffast-math) would fold "-0.0 : 0.0" into one constant.
+        value = std::bit_cast<double>(std::uint64_t{number.Negative} << 63);
         return true;
     }
     const int exponent = fast::Unpacked(scaled).Exponent;

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -83,6 +84,20 @@ TEST_F(DisplayTextToNumberTest, GivesTheDoubleTheExtendedStepsGive)
         EXPECT_TRUE(SameBits(row.Expected, DisplayTextToNumber(row.Text)));
     }
     EXPECT_FALSE(SameBits(0x1.7a2ecc414a03fp+418, DisplayTextToNumber("1e126")));  // not the nearest
+}
+
+// A zero keeps the text's sign, compared as bits: a build that assumes zeros have no sign
+// (-ffast-math) would fold a -0.0 written here as well.
+TEST_F(DisplayTextToNumberTest, KeepsTheSignOfZero)
+{
+    constexpr std::uint64_t Plus = 0;
+    constexpr std::uint64_t Minus = std::uint64_t{1} << 63;
+    const std::pair<const char*, std::uint64_t> rows[] = {
+        {"0", Plus},   {"+0", Plus},      {"0.000", Plus},  {"0e99", Plus}, {".", Plus},        {"1e-400", Plus},
+        {"-0", Minus}, {"-0.000", Minus}, {"-0e99", Minus}, {"-.", Minus},  {"-1e-400", Minus}, {" -0 ", Minus},
+    };
+    for (const auto& [text, bits] : rows)
+        EXPECT_EQ(bits, std::bit_cast<std::uint64_t>(DisplayTextToNumber(text))) << text;
 }
 
 TEST_F(DisplayTextToNumberTest, TakesEveryDigitAndScalesTheTinyToZero)
