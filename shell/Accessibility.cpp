@@ -233,13 +233,6 @@ void MakeEntryField(QLineEdit& field)
     field.setCursorPosition(field.cursorPosition());
 }
 
-namespace {
-
-// Whether this Qt tells assistive technology of announcements itself.
-constexpr bool QtAnnounces = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0);
-
-}  // namespace
-
 QString SpokenFieldText(const QString& text)
 {
     // The division-by-zero texts' marks and Japanese a synthesiser in another language spells out
@@ -249,10 +242,11 @@ QString SpokenFieldText(const QString& text)
     return text;
 }
 
-void MakeAnnouncingKey(QWidget& key)
+void MakeAnnouncingKey([[maybe_unused]] QWidget& key)
 {
-    if (!QtAnnounces)
-        new TAnnouncer(&key);
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    new TAnnouncer(&key);
+#endif
 }
 
 void AnnounceFromKey(QWidget& key, const QString& text)
