@@ -271,11 +271,15 @@ def isolated():
         return
     os.environ[ISOLATED] = "1"
     again = ["dbus-run-session", "--", sys.executable, "-B", *sys.argv]
-    flags = ["--pid", "--fork", "--mount-proc", "--kill-child"]
+    flags = ["--pid", "--fork", "--mount", "--propagation", "unchanged", "--kill-child"]
     if os.geteuid() != 0:
         flags = ["--user", "--map-root-user", *flags]
-    if subprocess.run(["unshare", *flags, "true"], capture_output=True).returncode == 0:
-        os.execvp("unshare", ["unshare", *flags, "--", *again])
+    # A /proc of the namespace's own, made private first so that nothing outside sees it mounted.
+    # (unshare's --mount-proc makes every mount private, which fails in a chroot, whose root is no
+    # mount point.)
+    own_proc = ["sh", "-c", 'mount --make-rprivate /proc && mount -t proc proc /proc && exec "$@"', "sh"]
+    if subprocess.run(["unshare", *flags, *own_proc, "true"], capture_output=True).returncode == 0:
+        os.execvp("unshare", ["unshare", *flags, "--", *own_proc, *again])
     others = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], capture_output=True, text=True)
     if others.stdout.split():
         print(f"SKIP: another Orca runs for this user (process {', '.join(others.stdout.split())}), which Orca "
