@@ -278,8 +278,8 @@ AnsiString ErrorBoxText(const AnsiString& message)
 }
 
 // How assistive technology sees the error box: as an alert, as a message box is, with the message
-// as the name and text of a label inside it, which a screen reader speaks with the alert. The box has no
-// description: a screen reader would speak the message a second time.
+// as the name and text of a label inside it, which a screen reader speaks with the alert. The box
+// has no description: a screen reader would speak the message a second time.
 QAccessibleInterface* ErrorBoxAccessible(const QString& /*className*/, QObject* object)
 {
     auto* widget = qobject_cast<QWidget*>(object);

@@ -161,6 +161,22 @@ def main(folder):
     def phase(title, mark, said):
         print(f"{title}: {' / '.join(said)}")
 
+    failures = []
+
+    def press(title, what, found):
+        """Presses Enter on the focused key; returns what is said until `found` holds, and 2 s more."""
+        mark = speech.mark()
+        key("Return")
+        speech.wait_for(what, mark, found, watched)
+        time.sleep(2)
+        said = speech.since(mark)
+        phase(title, mark, said)
+        return said
+
+    def said_once(said, text, what):
+        if sum(line.count(text) for line in said) != 1:
+            failures.append(f"{what} {text!r} is not said once: {said}")
+
     # 1. Start-up: the window and the focused key.
     mark = speech.mark()
     errors = open(f"{folder}/log/calculator.log", "w")
@@ -182,14 +198,7 @@ def main(folder):
     speech.wait_for(f"\"{names['field']}\"", mark, says(names["field"]), watched)
     key("3", "shift+Tab")
     speech.wait_for(f"\"{names['equals']}\"", mark, says(names["equals"]), watched)
-    mark = speech.mark()
-    key("Return")
-    said = speech.wait_for("the result 5", mark, lambda said: "5" in said, watched)
-    time.sleep(2)
-    said = speech.since(mark)
-    phase("after 2 + 3 =", mark, said)
-
-    failures = []
+    said = press("after 2 + 3 =", "the result 5", lambda said: "5" in said)
     if said.count("5") != 1:
         failures.append(f"the result is said {said.count('5')} times: {said}")
 
@@ -208,15 +217,7 @@ def main(folder):
     # 4. A text that is not a number, then "=": the box, its message in the locale's words.
     key("x", "shift+Tab")
     speech.wait_for(f"\"{names['equals']}\"", mark, says(names["equals"]), watched)
-    mark = speech.mark()
-    key("Return")
-    message = names["not a number"]
-    said = speech.wait_for("OK", mark, says("OK"), watched)
-    time.sleep(2)
-    said = speech.since(mark)
-    phase("the box opens", mark, said)
-    if sum(line.count(message) for line in said) != 1:
-        failures.append(f"the message {message!r} is not said once: {said}")
+    said_once(press("the box opens", "OK", says("OK")), names["not a number"], "the message")
     mark = speech.mark()
     key("Escape")
     speech.wait_for(f"\"{names['equals']}\" again", mark, says(names["equals"]), watched)
@@ -231,26 +232,12 @@ def main(folder):
     mark = speech.mark()
     key("0", "shift+Tab")
     speech.wait_for(f"\"{names['equals']}\"", mark, says(names["equals"]), watched)
-    mark = speech.mark()
-    key("Return")
     words = names["division by zero"]
-    said = speech.wait_for(f"{words!r}", mark, says(words), watched)
-    time.sleep(2)
-    said = speech.since(mark)
-    phase("after 1 ÷ 0 =", mark, said)
-    if sum(line.count(words) for line in said) != 1:
-        failures.append(f"the division by zero is not said once: {said}")
+    said_once(press("after 1 ÷ 0 =", f"{words!r}", says(words)), words, "the division by zero")
 
     # 6. "=" again, on the division's text: the box once more, its new message once.
-    mark = speech.mark()
-    key("Return")
-    said = speech.wait_for("OK", mark, says("OK"), watched)
-    time.sleep(2)
-    said = speech.since(mark)
-    phase("the box again", mark, said)
-    message = names["not a number"].split("'")[-1]
-    if sum(line.count(message) for line in said) != 1:
-        failures.append(f"the second message is not said once: {said}")
+    said = press("the box again", "OK", says("OK"))
+    said_once(said, names["not a number"].split("'")[-1], "the second message")
     key("Escape")
 
     # Qt's bridge had nothing to warn of, but a screen reader's subscription that it does not know.
