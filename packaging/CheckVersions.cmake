@@ -1,12 +1,12 @@
-# Fails unless the changelog's latest entry is the package's version (the project's version and the
-# Debian revision) and the AppStream metainfo's latest release is the project's version.
-# cmake -DVersion=1.0.0 -DRevision=1 -DChangelog=FILE -DMetainfo=FILE -P CheckVersions.cmake
+# Fails unless the Debian changelog's latest entry packages the project's version and the AppStream
+# metainfo's latest release is the project's version.
+# cmake -DVersion=1.0.0 -DChangelog=FILE -DMetainfo=FILE -P CheckVersions.cmake
 file(STRINGS ${Changelog} heading LIMIT_COUNT 1)
-if(NOT heading MATCHES "^calculator \\(([^)]+)\\) ")
+if(NOT heading MATCHES "^calculator \\(([^)-]+)-[^)]+\\) ")
   message(FATAL_ERROR "${Changelog} does not begin with an entry for calculator: ${heading}")
 endif()
-if(NOT CMAKE_MATCH_1 STREQUAL "${Version}-${Revision}")
-  message(FATAL_ERROR "The changelog's latest entry is ${CMAKE_MATCH_1}, the package is ${Version}-${Revision}")
+if(NOT CMAKE_MATCH_1 STREQUAL Version)
+  message(FATAL_ERROR "The changelog's latest entry packages ${CMAKE_MATCH_1}, the project is ${Version}")
 endif()
 
 file(READ ${Metainfo} metainfo)

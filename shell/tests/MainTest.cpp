@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -42,6 +43,9 @@ protected:
             ADD_FAILURE() << "no window appeared: " << Calculator.readAllStandardError().toStdString();
         return window;
     }
+
+    // xdotool presses the keys of the tests that open the box.
+    static bool HasXdotool() { return !QStandardPaths::findExecutable("xdotool").isEmpty(); }
 
     // Gives `window` the keyboard focus and presses Enter there, as the user does: on the "＋" key,
     // which has the focus, with the field empty, it opens the conversion error's box.
@@ -130,8 +134,8 @@ TEST_F(Program, WindowClassIsDesktopEntrysStartupWMClass)
         if (line.startsWith("StartupWMClass="))
             startupClass = line.mid(static_cast<qsizetype>(std::strlen("StartupWMClass="))).toStdString();
     }
-    EXPECT_EQ(std::string("calculator") + '\0' + "org.example.Calculator" + '\0', windowClass);
-    EXPECT_EQ("org.example.Calculator", startupClass);
+    EXPECT_EQ(std::string("calculator") + '\0' + "org.example.calculator" + '\0', windowClass);
+    EXPECT_EQ("org.example.calculator", startupClass);
 }
 
 TEST_F(Program, TakesNoQtOptionFromCommandLine)
@@ -169,6 +173,8 @@ struct TRemovedAtExit {
 
 TEST_F(Program, BoxCaptionIsExecutablesNameAtItsEdges)
 {
+    if (!HasXdotool())
+        GTEST_SKIP() << "xdotool is not installed";
     struct Row {
         const char* fileName;
         const char* caption;
@@ -207,6 +213,8 @@ TEST_F(Program, BoxCaptionIsExecutablesNameAtItsEdges)
 
 TEST_F(Program, BoxIsTransientForMainWindow)
 {
+    if (!HasXdotool())
+        GTEST_SKIP() << "xdotool is not installed";
     const std::optional<Window> window = StartedWindow();
     ASSERT_TRUE(window.has_value());
     const std::optional<Window> box = OpenErrorBox(*window);

@@ -5,6 +5,8 @@
 #include "shell/Accessibility.h"
 #include "shell/ErrorBox.h"
 
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProxyStyle>
@@ -25,6 +27,8 @@ const bool JapaneseLocale = qputenv("LC_ALL", "ja_JP.UTF-8");
 
 TEST_F(TShownForm1, ContextMenuOfFieldReadsJapanese)
 {
+    if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_ja.qm"))
+        GTEST_SKIP() << "Qt's Japanese translations (qt6-translations-l10n) are not installed";
     auto* edit = Form.findChild<QLineEdit*>("Edit1");
     ASSERT_NE(edit, nullptr);
     const std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());

@@ -61,7 +61,7 @@ TEST(ErrorBoxOnWayland, IsChildOfActiveWindow)
     ASSERT_FALSE(window.isEmpty());
     ASSERT_FALSE(box.isEmpty());
     EXPECT_TRUE(Request(log, Toplevel(box) + R"(\.set_parent\()" + Toplevel(window) + R"(\))").hasMatch());
-    EXPECT_TRUE(Request(log, Toplevel(window) + R"(\.set_app_id\("org\.example\.Calculator"\))").hasMatch());
+    EXPECT_TRUE(Request(log, Toplevel(window) + R"(\.set_app_id\("org\.example\.calculator"\))").hasMatch());
 }
 
 }  // namespace
