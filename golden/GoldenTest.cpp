@@ -7,8 +7,9 @@
 #include "calculator/NumberToText.h"
 #include "calculator/TextToNumber.h"
 #include "calculator/Texts.h"
-#include "calculator/tests/EngineSupport.h"
 #include "golden/GoldenFormat.h"
+#include "testing/EngineSupport.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -61,13 +62,11 @@ TEST_F(GoldenCorpus, ReadsEveryTextAsRecorded)
     for (const auto& record : records) {
         const std::string text = golden::Unescape(record.at(1));
         SetDecimalSeparator(record.at(0).at(0));
-        double number = 0.0;
-        AnsiString message;
-        const Raised raised = Outcome([&] { number = DisplayTextToNumber(text); }, &message);
-        std::string outcome = raised == Raised::Nothing ? Hex(number) : golden::Name(raised);
-        if ((raised == Raised::ConvertError && message != "'" + text + ConvertErrorSuffix) ||
-            (raised == Raised::Overflow && message != OverflowMessage))
-            outcome += ": " + message;
+        const Reading reading = ReadNumber(text);
+        std::string outcome = reading.Error == Raised::Nothing ? Hex(reading.Result) : golden::Name(reading.Error);
+        if ((reading.Error == Raised::ConvertError && reading.Message != "'" + text + ConvertErrorSuffix) ||
+            (reading.Error == Raised::Overflow && reading.Message != OverflowMessage))
+            outcome += ": " + reading.Message;
         if (outcome != record.at(2) || ControlWord() != StandardControlWord)
             Differ(record.at(0) + " " + record.at(1), record.at(2), outcome);
     }

@@ -5,8 +5,9 @@
 #include "calculator/NumberToText.h"
 #include "calculator/TextToNumber.h"
 #include "calculator/Texts.h"
-#include "calculator/tests/EngineSupport.h"
-#include "calculator/tests/X87Reference.h"
+#include "testing/EngineSupport.h"
+#include "testing/TestSupport.h"
+#include "testing/X87Reference.h"
 
 #include <gtest/gtest.h>
 
@@ -42,10 +43,7 @@ std::optional<double> StoredResult(double op, double left, double right)
 
 // The calculator's own conversions, with the arithmetic of StoredResult.
 struct TCalculatorNumbers {
-    Raised Read(const AnsiString& text, double& number) const
-    {
-        return Outcome([&] { number = DisplayTextToNumber(text); });
-    }
+    Reading Read(const AnsiString& text) const { return ReadNumber(text); }
     std::optional<double> Result(double op, double left, double right) const { return StoredResult(op, left, right); }
     AnsiString Shown(double result) const { return NumberToDisplayText(result); }
 };

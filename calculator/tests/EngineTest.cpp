@@ -4,7 +4,8 @@
 #include "calculator/FloatEnv.h"
 #include "calculator/TextToNumber.h"
 #include "calculator/Texts.h"
-#include "calculator/tests/EngineSupport.h"
+#include "testing/EngineSupport.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 

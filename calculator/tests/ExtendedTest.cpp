@@ -1,6 +1,6 @@
 #include "calculator/Extended.h"
 
-#include "calculator/tests/TestSupport.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 

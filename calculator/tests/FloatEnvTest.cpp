@@ -1,7 +1,7 @@
 #include "calculator/FloatEnv.h"
 
 #include "calculator/Texts.h"
-#include "calculator/tests/TestSupport.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,8 @@
 #include "calculator/FloatEnv.h"
 #include "calculator/NumberToText.h"
 #include "calculator/Texts.h"
-#include "calculator/tests/Decomposition.h"
-#include "calculator/tests/TestSupport.h"
-#include "calculator/tests/TextReading.h"
+#include "testing/FastPaths.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -274,8 +273,8 @@ TEST_F(ReadShortTextTest, GivesWhatTheGeneralStepsGive)
                 c = c == '.' ? separator : c;
             for (const std::uint16_t controlWord : {StandardControlWord, InexactUnmaskedControlWord}) {
                 SCOPED_TRACE(text);
-                const ShortAndGeneral both = ReadBothWays(controlWord, text);
-                EXPECT_EQ(both.Expected(), both.Short);
+                const FastAndGeneral<double> both = ReadBothWays(controlWord, text);
+                EXPECT_EQ(both.Expected(), both.Fast);
             }
         }
     }
