@@ -4,7 +4,7 @@
 #include "calculator/FloatEnv.h"
 #include "calculator/NumberToText.h"
 #include "calculator/TextToNumber.h"
-#include "testing/Describe.h"
+#include "testing/Doubles.h"
 
 #include <bit>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "calculator/Engine.h"
 #include "calculator/Texts.h"
 #include "testing/Capture.h"
-#include "testing/Describe.h"
+#include "testing/Doubles.h"
 
 #include <bit>
 #include <cstdint>

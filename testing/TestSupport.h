@@ -4,7 +4,7 @@
 #include "calculator/Errors.h"
 #include "calculator/Extended.h"
 #include "calculator/FloatEnv.h"
-#include "testing/Describe.h"
+#include "testing/Doubles.h"
 #include "testing/X87.h"
 
 #include <gtest/gtest.h>

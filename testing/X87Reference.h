@@ -130,7 +130,7 @@ inline Reading Read(const std::string& text, char separator)
     v = negative ? -v : v;
     volatile double narrowed = static_cast<double>(v);
     reading.Result = narrowed;
-    if (std::isinf(reading.Result)) {
+    if (!IsFinite(reading.Result)) {
         reading.Error = Raised::Overflow;
         reading.Result = 0;
     }
@@ -149,7 +149,7 @@ inline std::optional<double> StoredResult(double op, double left, double right)
                                 : op == MultiplyPending ? a * b
                                                         : a / b;
     const volatile double stored = static_cast<double>(rounded);
-    if (std::isinf(stored))
+    if (!IsFinite(stored))
         return std::nullopt;
     return stored;
 }

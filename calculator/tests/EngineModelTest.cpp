@@ -88,7 +88,7 @@ private:
         double value = 0;
         do
             value = std::bit_cast<double>(Random());
-        while (!std::isfinite(value));
+        while (!IsFinite(value));
         return value;
     }
 
@@ -151,8 +151,7 @@ TEST_F(TEngineModel, EveryKeyKeepsTheInvariantsAndFollowsTheRules)
             }
             EXPECT_EQ(StandardControlWord, ControlWord());
             EXPECT_TRUE(IsValidPendingOp(engine.PendingOp)) << engine.PendingOp;
-            EXPECT_TRUE(std::isfinite(engine.Accumulator) && std::isfinite(engine.Operand) &&
-                        std::isfinite(engine.LastResult));
+            EXPECT_TRUE(IsFinite(engine.Accumulator) && IsFinite(engine.Operand) && IsFinite(engine.LastResult));
             const AnsiString& shown = display.Value;
             EXPECT_TRUE(shown.empty() || shown == DivisionByZeroText || shown == DivisionByZeroTextPlus ||
                         shown == NumberToDisplayText(engine.LastResult) ||

@@ -110,7 +110,7 @@ TEST_F(TEngineTest, ExecutesFromLeftToRight)
         {"1 ＋ 1.1102230246251568e-16 ＝", "1", 1, 0x1.0000000000001p-53, 1, NothingPending, Raised::Nothing},
         {"1e-400 ＋ 1 ＝", "1", 1, 1, 1, NothingPending, Raised::Nothing},
         {"1e-200 × 1e-200 ＝", "0", 0, 1e-200, 0, NothingPending, Raised::Nothing},
-        {"-1e-200 × 1e-200 ＝", "0", -0.0, 1e-200, -0.0, NothingPending, Raised::Nothing},
+        {"-1e-200 × 1e-200 ＝", "0", NegativeZero(), 1e-200, NegativeZero(), NothingPending, Raised::Nothing},
     });
 }
 
@@ -129,7 +129,7 @@ TEST_F(TEngineTest, DividingByZeroShowsTheKeysText)
     Check({
         // keys, display, Accumulator, Operand, LastResult, PendingOp, error of the last key
         {"8 ÷ 0 ＝", DivisionByZeroText, 8, 0, 0, NothingPending, Raised::Nothing},
-        {"8 ÷ -0 ＝", DivisionByZeroText, 8, -0.0, 0, NothingPending, Raised::Nothing},
+        {"8 ÷ -0 ＝", DivisionByZeroText, 8, NegativeZero(), 0, NothingPending, Raised::Nothing},
         {"8 ÷ 0 ＋", DivisionByZeroTextPlus, 8, 0, 0, AddPending, Raised::Nothing},
         {"8 ÷ 0 －", DivisionByZeroText, 8, 0, 0, SubtractPending, Raised::Nothing},
         {"8 ÷ 0 ×", DivisionByZeroText, 8, 0, 0, MultiplyPending, Raised::Nothing},
@@ -183,7 +183,7 @@ const std::vector<Row> SubnormalRows = {
      Raised::Nothing},
     {"1e-315 × 1e300 ＝", "9.99999998481684E-16", 0x1.203af9e71dcbcp-50, 0x1.7e43c8800759cp+996, 0x1.203af9e71dcbcp-50,
      NothingPending, Raised::Nothing},
-    {"-5e-324 × 0.5 ＝", "0", -0.0, 0.5, -0.0, NothingPending, Raised::Nothing},
+    {"-5e-324 × 0.5 ＝", "0", NegativeZero(), 0.5, NegativeZero(), NothingPending, Raised::Nothing},
     {"4.94065645841247E-324 ÷ 2 ＝", "0", 0, 2, 0, NothingPending, Raised::Nothing},
 };
 

@@ -28,7 +28,7 @@ TEST_F(NumberToDisplayTextTest, WritesTheGeneralFormatOfFifteenDigits)
 {
     const Row rows[] = {
         {0.0, "0"},
-        {-0.0, "0"},
+        {NegativeZero(), "0"},
         {1, "1"},
         {-1, "-1"},
         {0.1, "0.1"},
@@ -112,7 +112,7 @@ TEST_F(NumberToDisplayTextTest, WritesShortTextsThatReadBackToThemselves)
     std::mt19937_64 random(0x5EED0010);
     for (int i = 0; i < 200'000; ++i) {
         double value = std::bit_cast<double>(random());
-        if (!std::isfinite(value))
+        if (!IsFinite(value))
             continue;
         const AnsiString text = NumberToDisplayText(value);
         SCOPED_TRACE(Describe(value) + " " + text);

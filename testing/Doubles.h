@@ -7,6 +7,22 @@
 #include <cstdio>
 #include <string>
 
+// Tests make -0 and classify doubles by their bits: a build with -ffast-math folds a -0.0 it can
+// see, a literal or a constant, into +0, and takes every double for finite. The bits of -0 are
+// read from a volatile so that no value is known to fold.
+inline double NegativeZero()
+{
+    const volatile std::uint64_t stored = std::uint64_t{1} << 63;
+    const std::uint64_t bits = stored;
+    return std::bit_cast<double>(bits);
+}
+
+inline bool IsFinite(double value)
+{
+    constexpr std::uint64_t exponent = 0x7FF0000000000000;
+    return (std::bit_cast<std::uint64_t>(value) & exponent) != exponent;
+}
+
 // A double as failures show it: hexadecimal, decimal to 17 digits, and its bits.
 inline std::string Describe(double value)
 {
