@@ -37,7 +37,7 @@ std::string Hex(double value)
     return golden::Hex(bits);
 }
 
-class GoldenCorpus : public TStandardEnvironment {
+class GoldenCorpusTest : public TStandardEnvironment {
 protected:
     // Reports a difference; only the first twenty are shown.
     void Differ(const std::string& what, const std::string& expected, const std::string& actual)
@@ -55,7 +55,7 @@ protected:
     int Differences = 0;
 };
 
-TEST_F(GoldenCorpus, ReadsEveryTextAsRecorded)
+TEST_F(GoldenCorpusTest, ReadsEveryTextAsRecorded)
 {
     const auto records = Records("texts.tsv");
     ASSERT_GE(records.size(), 100'000u) << "the corpus is missing";
@@ -73,7 +73,7 @@ TEST_F(GoldenCorpus, ReadsEveryTextAsRecorded)
     Report("texts", records.size());
 }
 
-TEST_F(GoldenCorpus, WritesEveryDoubleAsRecorded)
+TEST_F(GoldenCorpusTest, WritesEveryDoubleAsRecorded)
 {
     const auto records = Records("doubles.tsv");
     ASSERT_GE(records.size(), 100'000u) << "the corpus is missing";
@@ -93,7 +93,7 @@ TEST_F(GoldenCorpus, WritesEveryDoubleAsRecorded)
     Report("doubles", records.size());
 }
 
-TEST_F(GoldenCorpus, PressesEveryKeyAsRecorded)
+TEST_F(GoldenCorpusTest, PressesEveryKeyAsRecorded)
 {
     TStringDisplay display;
     const auto records = Records("keys.tsv");

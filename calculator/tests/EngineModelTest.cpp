@@ -109,14 +109,14 @@ private:
     std::mt19937_64 Random;
 };
 
-using TEngineModel = TStandardEnvironment;
+using EngineModelTest = TStandardEnvironment;
 
 constexpr int Sequences = 100'000;
 
 // After every key: PendingOp is one of the five codes, every field is finite, the display is
 // empty, the result's text, a division-by-zero text or the text that failed, and the state and
 // error are exactly those of the rules.
-TEST_F(TEngineModel, EveryKeyKeepsTheInvariantsAndFollowsTheRules)
+TEST_F(EngineModelTest, EveryKeyKeepsTheInvariantsAndFollowsTheRules)
 {
     TKeySource source(20240607);
     long keys = 0;

@@ -71,7 +71,7 @@ std::vector<std::string> Tokens(const char* keys)
     return tokens;
 }
 
-class TEngineTest : public TStandardEnvironment {
+class EngineTest : public TStandardEnvironment {
 protected:
     void Check(const std::vector<Row>& rows)
     {
@@ -91,7 +91,7 @@ protected:
 
 constexpr double Max = 0x1.fffffffffffffp1023;
 
-TEST_F(TEngineTest, ExecutesFromLeftToRight)
+TEST_F(EngineTest, ExecutesFromLeftToRight)
 {
     Check({
         // keys, display, Accumulator, Operand, LastResult, PendingOp, error of the last key
@@ -114,7 +114,7 @@ TEST_F(TEngineTest, ExecutesFromLeftToRight)
     });
 }
 
-TEST_F(TEngineTest, ClearKeepsThePendingOperation)
+TEST_F(EngineTest, ClearKeepsThePendingOperation)
 {
     Check({
         // keys, display, Accumulator, Operand, LastResult, PendingOp, error of the last key
@@ -124,7 +124,7 @@ TEST_F(TEngineTest, ClearKeepsThePendingOperation)
     });
 }
 
-TEST_F(TEngineTest, DividingByZeroShowsTheKeysText)
+TEST_F(EngineTest, DividingByZeroShowsTheKeysText)
 {
     Check({
         // keys, display, Accumulator, Operand, LastResult, PendingOp, error of the last key
@@ -139,7 +139,7 @@ TEST_F(TEngineTest, DividingByZeroShowsTheKeysText)
     });
 }
 
-TEST_F(TEngineTest, AFailedReadChangesNothing)
+TEST_F(EngineTest, AFailedReadChangesNothing)
 {
     Check({
         // keys, display, Accumulator, Operand, LastResult, PendingOp, error of the last key
@@ -152,7 +152,7 @@ TEST_F(TEngineTest, AFailedReadChangesNothing)
     });
 }
 
-TEST_F(TEngineTest, AnOverflowingResultKeepsTheOperationPending)
+TEST_F(EngineTest, AnOverflowingResultKeepsTheOperationPending)
 {
     Check({
         // keys, display, Accumulator, Operand, LastResult, PendingOp, error of the last key
@@ -187,7 +187,7 @@ const std::vector<Row> SubnormalRows = {
     {"4.94065645841247E-324 ÷ 2 ＝", "0", 0, 2, 0, NothingPending, Raised::Nothing},
 };
 
-TEST_F(TEngineTest, ComputesBelowTheNormalRange) { Check(SubnormalRows); }
+TEST_F(EngineTest, ComputesBelowTheNormalRange) { Check(SubnormalRows); }
 
 // The unit's flush-to-zero and denormals-are-zero modes, switched on for the object's lifetime,
 // as a -ffast-math link switches them on at start-up.
@@ -227,7 +227,7 @@ private:
 #endif
 };
 
-TEST_F(TEngineTest, ComputesBelowTheNormalRangeUnderFlushToZero)
+TEST_F(EngineTest, ComputesBelowTheNormalRangeUnderFlushToZero)
 {
     if (!TFlushToZero::Available)
         GTEST_SKIP() << "no flush-to-zero mode is known for this processor";
@@ -238,7 +238,7 @@ TEST_F(TEngineTest, ComputesBelowTheNormalRangeUnderFlushToZero)
 }
 
 // PendingOp is a public field: a code that names no operation is refused, not taken for divide.
-TEST_F(TEngineTest, RefusesAPendingOpThatNamesNoOperation)
+TEST_F(EngineTest, RefusesAPendingOpThatNamesNoOperation)
 {
     for (const double code : {0.0, 1.5, 6.0}) {
         SCOPED_TRACE(code);
