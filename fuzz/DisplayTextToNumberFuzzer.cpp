@@ -1,8 +1,8 @@
 // DisplayTextToNumber over arbitrary bytes, under both separators: an accepted text is finite,
 // agrees bit for bit with an independent reading on the x87 unit, and its display reads back.
 
-#include "calculator/tests/X87Reference.h"
 #include "fuzz/FuzzSupport.h"
+#include "testing/X87Reference.h"
 
 #include <cmath>
 #include <cstddef>
@@ -17,17 +17,16 @@ constexpr bool HaveX87 = true;
 
 void CheckAgainstX87(const std::string& text, const Reading& reading)
 {
-    const x87::TReading expected = x87::Read(text, DecimalSeparator());
-    if (!expected.Accepted) {
-        if (reading.Kind != Raised::ConvertError)
+    const Reading expected = x87::Read(text, DecimalSeparator());
+    if (expected.Error == Raised::ConvertError) {
+        if (reading.Error != Raised::ConvertError)
             Fail("a text the rules reject raises the conversion error", text);
-    } else if (expected.Overflow) {
-        if (reading.Kind != Raised::Overflow)
+    } else if (expected.Error == Raised::Overflow) {
+        if (reading.Error != Raised::Overflow)
             Fail("a value beyond the double range raises the overflow error", text);
-    } else if (reading.Kind != Raised::Nothing ||
-               std::bit_cast<std::uint64_t>(reading.Value) != std::bit_cast<std::uint64_t>(expected.Value)) {
+    } else if (reading.Error != Raised::Nothing || !SameValue(reading.Result, expected.Result)) {
         Fail("the value agrees bit for bit with the x87 reading", text,
-             "x87 " + DescribeDouble(expected.Value) + "\nread " + DescribeDouble(reading.Value));
+             "x87 " + Describe(expected.Result) + "\nread " + Describe(reading.Result));
     }
 }
 #else
@@ -37,13 +36,13 @@ void CheckAgainstX87(const std::string&, const Reading&) {}
 
 void CheckText(const std::string& text)
 {
-    const Reading reading = Read(text);
-    if (reading.Kind == Raised::Nothing && !std::isfinite(reading.Value))
+    const Reading reading = CheckedRead(text);
+    if (reading.Error == Raised::Nothing && !std::isfinite(reading.Result))
         Fail("an accepted text reads as a finite double", text);
     if (HaveX87)
         CheckAgainstX87(text, reading);
-    if (reading.Kind == Raised::Nothing)
-        CheckReadsBack(reading.Value);
+    if (reading.Error == Raised::Nothing)
+        CheckReadsBack(reading.Result);
 }
 
 }  // namespace

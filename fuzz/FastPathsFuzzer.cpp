@@ -4,9 +4,8 @@
 // the same error and the same status flags), with Inexact masked and unmasked.
 
 #include "calculator/FastScaling.h"
-#include "calculator/tests/Decomposition.h"
-#include "calculator/tests/TextReading.h"
 #include "fuzz/FuzzSupport.h"
+#include "testing/FastPaths.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -28,8 +27,8 @@ void CheckScaling(std::uint64_t m, int k, const std::string& input)
 void CheckShortText(const std::string& text, const std::string& input)
 {
     for (const std::uint16_t controlWord : {StandardControlWord, InexactUnmaskedControlWord}) {
-        const ShortAndGeneral both = ReadBothWays(controlWord, text);
-        if (!(both.Short == both.Expected()))
+        const FastAndGeneral<double> both = ReadBothWays(controlWord, text);
+        if (!(both.Fast == both.Expected()))
             Fail("the short path gives the general steps' double, error and flags, or nothing", input, text);
     }
 }
@@ -48,11 +47,8 @@ std::string ShortTextOf(std::uint64_t m, int k, std::uint8_t shape)
 void CheckDecomposition(std::uint64_t bits, const std::string& input)
 {
     for (const std::uint16_t controlWord : {StandardControlWord, InexactUnmaskedControlWord}) {
-        bool answered = false;
-        const Decomposition fast =
-            Decompose(controlWord, [&](DecimalForm& form) { answered = MakeDecimalFormOfNormal(bits, form); });
-        if (answered &&
-            !(fast == Decompose(controlWord, [&](DecimalForm& form) { form = MakeDecimalForm(WidenBits(bits)); })))
+        const FastAndGeneral<DecimalForm> both = DecomposeBothWays(controlWord, bits);
+        if (both.Answered && !(both.Fast == both.General))
             Fail("the fast decomposition gives the general steps' form, error and flags", input);
     }
 }

@@ -6,7 +6,7 @@
 #include "calculator/NumberToText.h"
 #include "calculator/TextToNumber.h"
 #include "calculator/Texts.h"
-#include "calculator/tests/Outcome.h"
+#include "testing/Capture.h"
 
 #include <bit>
 #include <cstdint>
@@ -24,31 +24,17 @@
     std::abort();
 }
 
-inline std::string DescribeDouble(double value)
+// ReadNumber, whose error must carry its exact message and leave the environment reset. Any other
+// error ends the run.
+inline Reading CheckedRead(const std::string& text)
 {
-    char out[64];
-    std::snprintf(out, sizeof out, "%a (%.17g)", value, value);
-    return out;
-}
-
-struct Reading {
-    Raised Kind = Raised::ConvertError;
-    double Value = 0;
-};
-
-// DisplayTextToNumber as a key action meets it: the value, or the error with its exact message
-// and the environment reset. Any other error ends the run.
-inline Reading Read(const std::string& text)
-{
-    Reading reading;
-    AnsiString message;
-    reading.Kind = Outcome([&] { reading.Value = DisplayTextToNumber(text); }, &message);
-    if (reading.Kind == Raised::ConvertError && message != "'" + text + ConvertErrorSuffix)
-        Fail("the conversion error quotes the whole text", text, message);
-    if (reading.Kind == Raised::Overflow && message != OverflowMessage)
-        Fail("the overflow error carries its message", text, message);
-    if (reading.Kind == Raised::InvalidOp)
-        Fail("reading raises no other error", text, message);
+    const Reading reading = ReadNumber(text);
+    if (reading.Error == Raised::ConvertError && reading.Message != "'" + text + ConvertErrorSuffix)
+        Fail("the conversion error quotes the whole text", text, reading.Message);
+    if (reading.Error == Raised::Overflow && reading.Message != OverflowMessage)
+        Fail("the overflow error carries its message", text, reading.Message);
+    if (reading.Error == Raised::InvalidOp)
+        Fail("reading raises no other error", text, reading.Message);
     if (ControlWord() != StandardControlWord)
         Fail("reading leaves the standard control word", text);
     return reading;
@@ -60,15 +46,15 @@ inline void CheckReadsBack(double value)
 {
     const AnsiString text = NumberToDisplayText(value);
     const std::string top = std::string("1") + DecimalSeparator() + "79769313486232E308";
-    const Reading back = Read(text);
+    const Reading back = CheckedRead(text);
     if (text == top || text == "-" + top) {
-        if (back.Kind != Raised::Overflow)
+        if (back.Error != Raised::Overflow)
             Fail("the display of the top of the range overflows when read", text);
         return;
     }
-    if (back.Kind != Raised::Nothing)
-        Fail("a display text reads back", text, DescribeDouble(value));
-    if (NumberToDisplayText(back.Value) != text)
+    if (back.Error != Raised::Nothing)
+        Fail("a display text reads back", text, Describe(value));
+    if (NumberToDisplayText(back.Result) != text)
         Fail("a display text reads back to the same text", text,
-             DescribeDouble(value) + " read back as " + DescribeDouble(back.Value));
+             Describe(value) + " read back as " + Describe(back.Result));
 }

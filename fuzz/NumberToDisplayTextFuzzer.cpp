@@ -26,7 +26,7 @@ bool IsSignallingNaN(std::uint64_t bits)
 void CheckFiniteText(double value, const std::string& text)
 {
     if (text.empty() || text.size() > 22)
-        Fail("a text has 1 to 22 bytes", text, DescribeDouble(value));
+        Fail("a text has 1 to 22 bytes", text, Describe(value));
     if (text.find_first_not_of("0123456789-E.") != std::string::npos)
         Fail("a text holds only digits, '-', 'E' and the separator", text);
 
@@ -59,7 +59,7 @@ void CheckFiniteText(double value, const std::string& text)
     if (value == 0
             ? text != "0"
             : std::fabs(shown - exact) > 5.01e-15L * std::fabs(shown) || std::signbit(shown) != std::signbit(exact))
-        Fail("a text is the value rounded to 15 digits", text, DescribeDouble(value));
+        Fail("a text is the value rounded to 15 digits", text, Describe(value));
     const bool fixed = e == std::string::npos;
     const long double magnitude = std::fabs(shown);
     if (value != 0 && fixed != (magnitude >= 1e-4L && magnitude < 1e15L))

@@ -11,7 +11,7 @@
 //
 // Texts are written with printable ASCII as is, other bytes and "\" as \xHH.
 
-#include "calculator/tests/EngineSupport.h"
+#include "testing/EngineSupport.h"
 
 #include <bit>
 #include <cassert>

@@ -7,8 +7,9 @@
 #include "calculator/NumberToText.h"
 #include "calculator/TextToNumber.h"
 #include "calculator/Texts.h"
-#include "calculator/tests/EngineSupport.h"
 #include "golden/GoldenFormat.h"
+#include "testing/EngineSupport.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ std::string Hex(double value)
     return golden::Hex(bits);
 }
 
-class GoldenCorpus : public TStandardEnvironment {
+class GoldenCorpusTest : public TStandardEnvironment {
 protected:
     // Reports a difference; only the first twenty are shown.
     void Differ(const std::string& what, const std::string& expected, const std::string& actual)
@@ -54,27 +55,25 @@ protected:
     int Differences = 0;
 };
 
-TEST_F(GoldenCorpus, ReadsEveryTextAsRecorded)
+TEST_F(GoldenCorpusTest, ReadsEveryTextAsRecorded)
 {
     const auto records = Records("texts.tsv");
     ASSERT_GE(records.size(), 100'000u) << "the corpus is missing";
     for (const auto& record : records) {
         const std::string text = golden::Unescape(record.at(1));
         SetDecimalSeparator(record.at(0).at(0));
-        double number = 0.0;
-        AnsiString message;
-        const Raised raised = Outcome([&] { number = DisplayTextToNumber(text); }, &message);
-        std::string outcome = raised == Raised::Nothing ? Hex(number) : golden::Name(raised);
-        if ((raised == Raised::ConvertError && message != "'" + text + ConvertErrorSuffix) ||
-            (raised == Raised::Overflow && message != OverflowMessage))
-            outcome += ": " + message;
+        const Reading reading = ReadNumber(text);
+        std::string outcome = reading.Error == Raised::Nothing ? Hex(reading.Result) : golden::Name(reading.Error);
+        if ((reading.Error == Raised::ConvertError && reading.Message != "'" + text + ConvertErrorSuffix) ||
+            (reading.Error == Raised::Overflow && reading.Message != OverflowMessage))
+            outcome += ": " + reading.Message;
         if (outcome != record.at(2) || ControlWord() != StandardControlWord)
             Differ(record.at(0) + " " + record.at(1), record.at(2), outcome);
     }
     Report("texts", records.size());
 }
 
-TEST_F(GoldenCorpus, WritesEveryDoubleAsRecorded)
+TEST_F(GoldenCorpusTest, WritesEveryDoubleAsRecorded)
 {
     const auto records = Records("doubles.tsv");
     ASSERT_GE(records.size(), 100'000u) << "the corpus is missing";
@@ -94,7 +93,7 @@ TEST_F(GoldenCorpus, WritesEveryDoubleAsRecorded)
     Report("doubles", records.size());
 }
 
-TEST_F(GoldenCorpus, PressesEveryKeyAsRecorded)
+TEST_F(GoldenCorpusTest, PressesEveryKeyAsRecorded)
 {
     TStringDisplay display;
     const auto records = Records("keys.tsv");

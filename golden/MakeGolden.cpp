@@ -8,9 +8,9 @@
 #include "calculator/NumberToText.h"
 #include "calculator/TextToNumber.h"
 #include "calculator/Texts.h"
-#include "calculator/tests/EngineSupport.h"
-#include "calculator/tests/X87Reference.h"
 #include "golden/GoldenFormat.h"
+#include "testing/EngineSupport.h"
+#include "testing/X87Reference.h"
 
 #include <bit>
 #include <cmath>
@@ -192,12 +192,7 @@ std::string NumberText(TDraw& draw, char separator)
 struct TReferenceNumbers {
     char Separator;
 
-    Raised Read(const AnsiString& text, double& number) const
-    {
-        const x87::TReading reading = x87::Read(text, Separator);
-        number = reading.Value;
-        return !reading.Accepted ? Raised::ConvertError : reading.Overflow ? Raised::Overflow : Raised::Nothing;
-    }
+    Reading Read(const AnsiString& text) const { return x87::Read(text, Separator); }
     std::optional<double> Result(double op, double left, double right) const
     {
         return x87::StoredResult(op, left, right);
@@ -206,9 +201,9 @@ struct TReferenceNumbers {
 };
 
 // A text's outcome: the double's bits in hex, or the error's name.
-std::string TextOutcome(Raised raised, double number)
+std::string TextOutcome(const Reading& reading)
 {
-    return raised == Raised::Nothing ? golden::Hex(BitsOf(number)) : golden::Name(raised);
+    return reading.Error == Raised::Nothing ? golden::Hex(BitsOf(reading.Result)) : golden::Name(reading.Error);
 }
 
 void WriteTexts(const std::string& folder)
@@ -218,14 +213,10 @@ void WriteTexts(const std::string& folder)
     for (int i = 0; i < TextCount; ++i) {
         const char separator = draw.Separator();
         const std::string text = NumberText(draw, separator);
-        double expected = 0.0;
-        const Raised reference = TReferenceNumbers{separator}.Read(text, expected);
-        const std::string outcome = TextOutcome(reference, expected);
+        const std::string outcome = TextOutcome(TReferenceNumbers{separator}.Read(text));
 
         SetDecimalSeparator(separator);
-        double number = 0.0;
-        const Raised calculator = Outcome([&] { number = DisplayTextToNumber(text); });
-        const std::string actual = TextOutcome(calculator, number);
+        const std::string actual = TextOutcome(ReadNumber(text));
         if (actual != outcome)
             Disagree("text " + golden::Escape(text) + ": " + outcome + ", calculator " + actual);
         out << separator << '\t' << golden::Escape(text) << '\t' << outcome << '\n';

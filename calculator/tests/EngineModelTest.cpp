@@ -5,8 +5,9 @@
 #include "calculator/NumberToText.h"
 #include "calculator/TextToNumber.h"
 #include "calculator/Texts.h"
-#include "calculator/tests/EngineSupport.h"
-#include "calculator/tests/X87Reference.h"
+#include "testing/EngineSupport.h"
+#include "testing/TestSupport.h"
+#include "testing/X87Reference.h"
 
 #include <gtest/gtest.h>
 
@@ -42,10 +43,7 @@ std::optional<double> StoredResult(double op, double left, double right)
 
 // The calculator's own conversions, with the arithmetic of StoredResult.
 struct TCalculatorNumbers {
-    Raised Read(const AnsiString& text, double& number) const
-    {
-        return Outcome([&] { number = DisplayTextToNumber(text); });
-    }
+    Reading Read(const AnsiString& text) const { return ReadNumber(text); }
     std::optional<double> Result(double op, double left, double right) const { return StoredResult(op, left, right); }
     AnsiString Shown(double result) const { return NumberToDisplayText(result); }
 };
@@ -90,7 +88,7 @@ private:
         double value = 0;
         do
             value = std::bit_cast<double>(Random());
-        while (!std::isfinite(value));
+        while (!IsFinite(value));
         return value;
     }
 
@@ -111,14 +109,14 @@ private:
     std::mt19937_64 Random;
 };
 
-using TEngineModel = TStandardEnvironment;
+using EngineModelTest = TStandardEnvironment;
 
 constexpr int Sequences = 100'000;
 
 // After every key: PendingOp is one of the five codes, every field is finite, the display is
 // empty, the result's text, a division-by-zero text or the text that failed, and the state and
 // error are exactly those of the rules.
-TEST_F(TEngineModel, EveryKeyKeepsTheInvariantsAndFollowsTheRules)
+TEST_F(EngineModelTest, EveryKeyKeepsTheInvariantsAndFollowsTheRules)
 {
     TKeySource source(20240607);
     long keys = 0;
@@ -153,8 +151,7 @@ TEST_F(TEngineModel, EveryKeyKeepsTheInvariantsAndFollowsTheRules)
             }
             EXPECT_EQ(StandardControlWord, ControlWord());
             EXPECT_TRUE(IsValidPendingOp(engine.PendingOp)) << engine.PendingOp;
-            EXPECT_TRUE(std::isfinite(engine.Accumulator) && std::isfinite(engine.Operand) &&
-                        std::isfinite(engine.LastResult));
+            EXPECT_TRUE(IsFinite(engine.Accumulator) && IsFinite(engine.Operand) && IsFinite(engine.LastResult));
             const AnsiString& shown = display.Value;
             EXPECT_TRUE(shown.empty() || shown == DivisionByZeroText || shown == DivisionByZeroTextPlus ||
                         shown == NumberToDisplayText(engine.LastResult) ||

@@ -4,7 +4,8 @@
 #include "calculator/FloatEnv.h"
 #include "calculator/TextToNumber.h"
 #include "calculator/Texts.h"
-#include "calculator/tests/EngineSupport.h"
+#include "testing/EngineSupport.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ std::vector<std::string> Tokens(const char* keys)
     return tokens;
 }
 
-class TEngineTest : public TStandardEnvironment {
+class EngineTest : public TStandardEnvironment {
 protected:
     void Check(const std::vector<Row>& rows)
     {
@@ -90,7 +91,7 @@ protected:
 
 constexpr double Max = 0x1.fffffffffffffp1023;
 
-TEST_F(TEngineTest, ExecutesFromLeftToRight)
+TEST_F(EngineTest, ExecutesFromLeftToRight)
 {
     Check({
         // keys, display, Accumulator, Operand, LastResult, PendingOp, error of the last key
@@ -109,11 +110,11 @@ TEST_F(TEngineTest, ExecutesFromLeftToRight)
         {"1 ＋ 1.1102230246251568e-16 ＝", "1", 1, 0x1.0000000000001p-53, 1, NothingPending, Raised::Nothing},
         {"1e-400 ＋ 1 ＝", "1", 1, 1, 1, NothingPending, Raised::Nothing},
         {"1e-200 × 1e-200 ＝", "0", 0, 1e-200, 0, NothingPending, Raised::Nothing},
-        {"-1e-200 × 1e-200 ＝", "0", -0.0, 1e-200, -0.0, NothingPending, Raised::Nothing},
+        {"-1e-200 × 1e-200 ＝", "0", NegativeZero(), 1e-200, NegativeZero(), NothingPending, Raised::Nothing},
     });
 }
 
-TEST_F(TEngineTest, ClearKeepsThePendingOperation)
+TEST_F(EngineTest, ClearKeepsThePendingOperation)
 {
     Check({
         // keys, display, Accumulator, Operand, LastResult, PendingOp, error of the last key
@@ -123,12 +124,12 @@ TEST_F(TEngineTest, ClearKeepsThePendingOperation)
     });
 }
 
-TEST_F(TEngineTest, DividingByZeroShowsTheKeysText)
+TEST_F(EngineTest, DividingByZeroShowsTheKeysText)
 {
     Check({
         // keys, display, Accumulator, Operand, LastResult, PendingOp, error of the last key
         {"8 ÷ 0 ＝", DivisionByZeroText, 8, 0, 0, NothingPending, Raised::Nothing},
-        {"8 ÷ -0 ＝", DivisionByZeroText, 8, -0.0, 0, NothingPending, Raised::Nothing},
+        {"8 ÷ -0 ＝", DivisionByZeroText, 8, NegativeZero(), 0, NothingPending, Raised::Nothing},
         {"8 ÷ 0 ＋", DivisionByZeroTextPlus, 8, 0, 0, AddPending, Raised::Nothing},
         {"8 ÷ 0 －", DivisionByZeroText, 8, 0, 0, SubtractPending, Raised::Nothing},
         {"8 ÷ 0 ×", DivisionByZeroText, 8, 0, 0, MultiplyPending, Raised::Nothing},
@@ -138,7 +139,7 @@ TEST_F(TEngineTest, DividingByZeroShowsTheKeysText)
     });
 }
 
-TEST_F(TEngineTest, AFailedReadChangesNothing)
+TEST_F(EngineTest, AFailedReadChangesNothing)
 {
     Check({
         // keys, display, Accumulator, Operand, LastResult, PendingOp, error of the last key
@@ -151,7 +152,7 @@ TEST_F(TEngineTest, AFailedReadChangesNothing)
     });
 }
 
-TEST_F(TEngineTest, AnOverflowingResultKeepsTheOperationPending)
+TEST_F(EngineTest, AnOverflowingResultKeepsTheOperationPending)
 {
     Check({
         // keys, display, Accumulator, Operand, LastResult, PendingOp, error of the last key
@@ -182,11 +183,11 @@ const std::vector<Row> SubnormalRows = {
      Raised::Nothing},
     {"1e-315 × 1e300 ＝", "9.99999998481684E-16", 0x1.203af9e71dcbcp-50, 0x1.7e43c8800759cp+996, 0x1.203af9e71dcbcp-50,
      NothingPending, Raised::Nothing},
-    {"-5e-324 × 0.5 ＝", "0", -0.0, 0.5, -0.0, NothingPending, Raised::Nothing},
+    {"-5e-324 × 0.5 ＝", "0", NegativeZero(), 0.5, NegativeZero(), NothingPending, Raised::Nothing},
     {"4.94065645841247E-324 ÷ 2 ＝", "0", 0, 2, 0, NothingPending, Raised::Nothing},
 };
 
-TEST_F(TEngineTest, ComputesBelowTheNormalRange) { Check(SubnormalRows); }
+TEST_F(EngineTest, ComputesBelowTheNormalRange) { Check(SubnormalRows); }
 
 // The unit's flush-to-zero and denormals-are-zero modes, switched on for the object's lifetime,
 // as a -ffast-math link switches them on at start-up.
@@ -226,7 +227,7 @@ private:
 #endif
 };
 
-TEST_F(TEngineTest, ComputesBelowTheNormalRangeUnderFlushToZero)
+TEST_F(EngineTest, ComputesBelowTheNormalRangeUnderFlushToZero)
 {
     if (!TFlushToZero::Available)
         GTEST_SKIP() << "no flush-to-zero mode is known for this processor";
@@ -237,7 +238,7 @@ TEST_F(TEngineTest, ComputesBelowTheNormalRangeUnderFlushToZero)
 }
 
 // PendingOp is a public field: a code that names no operation is refused, not taken for divide.
-TEST_F(TEngineTest, RefusesAPendingOpThatNamesNoOperation)
+TEST_F(EngineTest, RefusesAPendingOpThatNamesNoOperation)
 {
     for (const double code : {0.0, 1.5, 6.0}) {
         SCOPED_TRACE(code);

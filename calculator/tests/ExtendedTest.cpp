@@ -1,6 +1,6 @@
 #include "calculator/Extended.h"
 
-#include "calculator/tests/TestSupport.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -409,7 +409,7 @@ TEST(ExtendedToDoubleSig53, OverflowsAtTheRoundingBound)
         {"smallest subnormal", {0x8000000000000000, 0x3FFF - 1074}, 0x1p-1074, false},
         {"half the smallest subnormal: tie to zero", {0x8000000000000000, 0x3FFF - 1075}, 0.0, false},
         {"just above half the smallest subnormal", {0x8000000000000001, 0x3FFF - 1075}, 0x1p-1074, false},
-        {"negative tiny", {0x8000000000000000, 0xBFFF - 1100}, -0.0, false},
+        {"negative tiny", {0x8000000000000000, 0xBFFF - 1100}, NegativeZero(), false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Text);

@@ -1,7 +1,7 @@
 #include "calculator/FloatEnv.h"
 
 #include "calculator/Texts.h"
-#include "calculator/tests/TestSupport.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -135,7 +135,7 @@ TEST_F(FloatEnvironment, NarrowsAtTheDoubleBounds)
     const Row rows[] = {
         {"just below 2^1024 - 2^970: the largest double", {0xFFFFFFFFFFFFFBFF, 0x43FE}, 0x1.fffffffffffffp1023},
         {"smallest normal", {0x8000000000000000, 0x3C01}, 0x1p-1022},
-        {"negative zero", {0, 0x8000}, -0.0},
+        {"negative zero", {0, 0x8000}, NegativeZero()},
         {"half the smallest subnormal ties to zero", {0x8000000000000000, 0x3FFF - 1075}, 0.0},
     };
     for (const Row& row : rows) {

@@ -4,8 +4,8 @@
 #include "calculator/FloatEnv.h"
 #include "calculator/TextToNumber.h"
 #include "calculator/Texts.h"
-#include "calculator/tests/Decomposition.h"
-#include "calculator/tests/TestSupport.h"
+#include "testing/FastPaths.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ TEST_F(NumberToDisplayTextTest, WritesTheGeneralFormatOfFifteenDigits)
 {
     const Row rows[] = {
         {0.0, "0"},
-        {-0.0, "0"},
+        {NegativeZero(), "0"},
         {1, "1"},
         {-1, "-1"},
         {0.1, "0.1"},
@@ -112,7 +112,7 @@ TEST_F(NumberToDisplayTextTest, WritesShortTextsThatReadBackToThemselves)
     std::mt19937_64 random(0x5EED0010);
     for (int i = 0; i < 200'000; ++i) {
         double value = std::bit_cast<double>(random());
-        if (!std::isfinite(value))
+        if (!IsFinite(value))
             continue;
         const AnsiString text = NumberToDisplayText(value);
         SCOPED_TRACE(Describe(value) + " " + text);
@@ -150,14 +150,11 @@ TEST(MakeDecimalFormOfNormal, GivesWhatTheGeneralStepsGive)
     for (const double value : values) {
         const auto bits = std::bit_cast<std::uint64_t>(value);
         for (const std::uint16_t controlWord : {StandardControlWord, InexactUnmaskedControlWord}) {
-            bool answered = false;
-            const Decomposition fast =
-                Decompose(controlWord, [&](DecimalForm& form) { answered = MakeDecimalFormOfNormal(bits, form); });
-            if (!answered)
-                continue;
-            SCOPED_TRACE(Describe(value));
-            EXPECT_EQ(Decompose(controlWord, [&](DecimalForm& form) { form = MakeDecimalForm(WidenBits(bits)); }),
-                      fast);
+            const FastAndGeneral<DecimalForm> both = DecomposeBothWays(controlWord, bits);
+            if (both.Answered) {
+                SCOPED_TRACE(Describe(value));
+                EXPECT_EQ(both.General, both.Fast);
+            }
         }
     }
 }

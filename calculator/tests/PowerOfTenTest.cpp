@@ -2,7 +2,7 @@
 
 #include "calculator/FastScaling.h"
 #include "calculator/FloatEnv.h"
-#include "calculator/tests/TestSupport.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 

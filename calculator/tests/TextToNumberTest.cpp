@@ -3,9 +3,8 @@
 #include "calculator/FloatEnv.h"
 #include "calculator/NumberToText.h"
 #include "calculator/Texts.h"
-#include "calculator/tests/Decomposition.h"
-#include "calculator/tests/TestSupport.h"
-#include "calculator/tests/TextReading.h"
+#include "testing/FastPaths.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -38,11 +37,11 @@ TEST_F(DisplayTextToNumberTest, ReadsTheAcceptedSyntax)
         {"+5", 5},
         {"-5", -5},
         {".", 0},
-        {"-.", -0.0},
+        {"-.", NegativeZero()},
         {"5.", 5},
         {".5", 0.5},
         {"007", 7},
-        {"-0", -0.0},
+        {"-0", NegativeZero()},
         {"1e3", 1000},
         {"1E3", 1000},
         {"1e+3", 1000},
@@ -74,7 +73,7 @@ TEST_F(DisplayTextToNumberTest, GivesTheDoubleTheExtendedStepsGive)
         {"1.7976931348623158e308", 0x1.fffffffffffffp+1023},
         {"4.94065645841247E-324", 0x1p-1074},
         {"1e-400", 0.0},
-        {"-1e-400", -0.0},
+        {"-1e-400", NegativeZero()},
         {"1e-4999", 0.0},
         {"123456789012345678901234567890", 0x1.8ee90ff6c373ep+96},  // 1.2345678901234568e29
         {"3.96050906601955", 0x1.faf1f60908616p+1},
@@ -86,8 +85,8 @@ TEST_F(DisplayTextToNumberTest, GivesTheDoubleTheExtendedStepsGive)
     EXPECT_FALSE(SameBits(0x1.7a2ecc414a03fp+418, DisplayTextToNumber("1e126")));  // not the nearest
 }
 
-// A zero keeps the text's sign, compared as bits: a build that assumes zeros have no sign
-// (-ffast-math) would fold a -0.0 written here as well.
+// A zero keeps the text's sign, compared as bits and written as bits: a build that assumes zeros
+// have no sign (-ffast-math) folds a written -0.0, and compares -0 equal to +0.
 TEST_F(DisplayTextToNumberTest, KeepsTheSignOfZero)
 {
     constexpr std::uint64_t Plus = 0;
@@ -200,7 +199,7 @@ TEST_F(DisplayTextToNumberTest, TakesTheCommaInPlaceOfThePoint)
 {
     SetDecimalSeparator(',');
     EXPECT_TRUE(SameBits(1.5, DisplayTextToNumber("1,5")));
-    EXPECT_TRUE(SameBits(-0.0, DisplayTextToNumber("-,")));
+    EXPECT_TRUE(SameBits(NegativeZero(), DisplayTextToNumber("-,")));
     EXPECT_THROW_MSG(DisplayTextToNumber("1.5"), EConvertError, ConvertMessage("1.5"));
 }
 
@@ -264,7 +263,7 @@ TEST_F(ReadShortTextTest, GivesWhatTheGeneralStepsGive)
         char shortest[32];
         std::snprintf(shortest, sizeof shortest, "%.17g", value);
         texts.emplace_back(shortest);
-        if (std::isfinite(value))
+        if (IsFinite(value))
             texts.push_back(NumberToDisplayText(value));
     }
     for (const char separator : {'.', ','}) {
@@ -274,8 +273,8 @@ TEST_F(ReadShortTextTest, GivesWhatTheGeneralStepsGive)
                 c = c == '.' ? separator : c;
             for (const std::uint16_t controlWord : {StandardControlWord, InexactUnmaskedControlWord}) {
                 SCOPED_TRACE(text);
-                const ShortAndGeneral both = ReadBothWays(controlWord, text);
-                EXPECT_EQ(both.Expected(), both.Short);
+                const FastAndGeneral<double> both = ReadBothWays(controlWord, text);
+                EXPECT_EQ(both.Expected(), both.Fast);
             }
         }
     }

@@ -1,8 +1,8 @@
 #include "shell/Unit1.h"
 
 #include "calculator/Texts.h"
-#include "calculator/tests/EngineSupport.h"
 #include "shell/tests/TestApplication.h"
+#include "testing/EngineSupport.h"
 
 #include <QClipboard>
 #include <QDialog>

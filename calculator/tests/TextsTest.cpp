@@ -1,7 +1,7 @@
 #include "calculator/Errors.h"
 
 #include "calculator/Texts.h"
-#include "calculator/tests/TestSupport.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 namespace {
 
 // The texts whose look hides their bytes: an ideographic space is not two ASCII spaces.
-TEST(Texts, HoldTheirExactBytes)
+TEST(TextsTest, HoldTheirExactBytes)
 {
     EXPECT_EQ("\x45\x52\x52\x4F\x52\x20\x20\xEF\xBC\x81\xE3\x83\x89\xE3\x82\xA2\xE3\x83\x9B\xEF\xBC\x81",
               std::string(DivisionByZeroTextPlus));

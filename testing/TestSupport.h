@@ -4,33 +4,17 @@
 #include "calculator/Errors.h"
 #include "calculator/Extended.h"
 #include "calculator/FloatEnv.h"
-#include "calculator/tests/X87.h"
+#include "testing/Doubles.h"
+#include "testing/X87.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
-#include <cstdio>
 #include <initializer_list>
 #include <ostream>
 #include <string>
 #include <utility>
-
-inline std::string Describe(double value)
-{
-    char text[80];
-    std::snprintf(text, sizeof text, "%a (%.17g, bits %016llx)", value, value,
-                  static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(value)));
-    return text;
-}
-
-inline std::string Describe(Extended value)
-{
-    char text[40];
-    std::snprintf(text, sizeof text, "%04x:%016llx", value.SignExponent,
-                  static_cast<unsigned long long>(value.Significand));
-    return text;
-}
 
 inline FloatFlags FlagsOf(std::initializer_list<FloatCondition> conditions)
 {

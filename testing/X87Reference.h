@@ -1,15 +1,15 @@
 #pragma once
 
 // The calculator's numbers computed on the x87 unit, for tests only: reading a text, the
-// arithmetic step and the decimal form of a double, each step one x87 instruction in the
-// extended format. Only where CALCULATOR_HAVE_X87.
+// arithmetic step and the display text of a double, each step of the arithmetic one x87
+// instruction in the extended format, the text laid out here too. Only where CALCULATOR_HAVE_X87.
 
-#include "calculator/tests/X87.h"
+#include "testing/X87.h"
 
 #if CALCULATOR_HAVE_X87
 
 #include "calculator/Engine.h"
-#include "calculator/NumberToText.h"
+#include "testing/Capture.h"
 
 #include <cmath>
 #include <cstdint>
@@ -75,14 +75,9 @@ inline long double Scale(long double value, long k)
     return v;
 }
 
-struct TReading {
-    bool Accepted = false;
-    bool Overflow = false;  // accepted, but beyond the double range
-    double Value = 0;
-};
-
-// Reads `text` by the calculator's rules, and narrows the result with the unit's store to double.
-inline TReading Read(const std::string& text, char separator)
+// Reads `text` by the calculator's rules, and narrows the result with the unit's store to double:
+// the double, or the error the calculator raises (without its message or flags).
+inline Reading Read(const std::string& text, char separator)
 {
     std::size_t at = 0;
     const auto is = [&](char c) { return at < text.size() && text[at] == c; };
@@ -127,13 +122,17 @@ inline TReading Read(const std::string& text, char separator)
 
     // 5. Scale by 10^(exponent - fractionDigits); from 10^-5120 down the value is zero.
     volatile long double v = Scale(a, exponent - fractionDigits);
-    TReading reading;
-    reading.Accepted = haveMantissa && at == text.size() && (TMaskedUnit::Status() & (OverflowFlag | InvalidFlag)) == 0;
-    if (reading.Accepted) {
-        v = negative ? -v : v;
-        volatile double narrowed = static_cast<double>(v);
-        reading.Value = narrowed;
-        reading.Overflow = std::isinf(reading.Value);
+    Reading reading;
+    if (!haveMantissa || at != text.size() || (TMaskedUnit::Status() & (OverflowFlag | InvalidFlag)) != 0) {
+        reading.Error = Raised::ConvertError;
+        return reading;
+    }
+    v = negative ? -v : v;
+    volatile double narrowed = static_cast<double>(v);
+    reading.Result = narrowed;
+    if (!IsFinite(reading.Result)) {
+        reading.Error = Raised::Overflow;
+        reading.Result = 0;
     }
     return reading;
 }
@@ -150,25 +149,37 @@ inline std::optional<double> StoredResult(double op, double left, double right)
                                 : op == MultiplyPending ? a * b
                                                         : a / b;
     const volatile double stored = static_cast<double>(rounded);
-    if (std::isinf(stored))
+    if (!IsFinite(stored))
         return std::nullopt;
     return stored;
 }
 
+// A double in decimal: NaN, an infinity, or 0.Digits × 10^Exponent with at most fifteen digits,
+// neither the first nor the last a zero (none for a zero, which has no sign).
+struct TDecimal {
+    enum { Finite, Infinity, NaN } Kind = Finite;
+    bool Negative = false;
+    std::string Digits;
+    long Exponent = 0;
+};
+
 // The decimal form of a double, its scaling and rounding on the unit, its digits cut to fifteen
-// with integers. Fills `form` and returns true, or returns false for a signalling not-a-number.
-inline bool MakeDecimalForm(std::uint64_t bits, DecimalForm& form)
+// with integers. Nothing for a signalling not-a-number.
+inline std::optional<TDecimal> Decimal(std::uint64_t bits)
 {
-    form = {};
-    const bool negative = (bits >> 63) != 0;
+    TDecimal decimal;
+    decimal.Negative = (bits >> 63) != 0;
     if ((bits & 0x7FF0000000000000) == 0x7FF0000000000000) {
-        const bool nan = (bits & 0x000FFFFFFFFFFFFF) != 0;
-        form.Exponent = nan ? DecimalForm::NaNExponent : DecimalForm::InfinityExponent;
-        form.Negative = !nan && negative;
-        return !nan || (bits & 0x0008000000000000) != 0;
+        if ((bits & 0x000FFFFFFFFFFFFF) == 0) {
+            decimal.Kind = TDecimal::Infinity;
+            return decimal;
+        }
+        if ((bits & 0x0008000000000000) == 0)
+            return std::nullopt;
+        return TDecimal{TDecimal::NaN, false, {}, 0};
     }
     if ((bits << 1) == 0)
-        return true;
+        return TDecimal{};
     double value = 0;
     std::memcpy(&value, &bits, sizeof value);
 
@@ -195,23 +206,46 @@ inline bool MakeDecimalForm(std::uint64_t bits, DecimalForm& form)
         kept = 100'000'000'000'000;
         ++exponent;
     }
-    std::string digits = std::to_string(kept);
-    digits.erase(digits.find_last_not_of('0') + 1);
-    std::memcpy(form.Digits, digits.c_str(), digits.size() + 1);
-    form.Exponent = static_cast<std::int16_t>(exponent);
-    form.Negative = negative;
-    return true;
+    decimal.Digits = std::to_string(kept);
+    decimal.Digits.erase(decimal.Digits.find_last_not_of('0') + 1);
+    decimal.Exponent = exponent;
+    return decimal;
 }
 
-// The display text of a double: its x87 decimal form laid out by FormatGeneral. Nothing for a
-// signalling not-a-number, which the calculator refuses.
+// The general format of precision 15: "NAN", "INF" or "-INF"; fixed notation from 0.0001 up to
+// fifteen integer digits, the separator only before fraction digits; otherwise one digit, the
+// rest after the separator, and "E" with the power of ten, "-" before a negative one.
+inline std::string LayOut(const TDecimal& decimal, char separator)
+{
+    if (decimal.Kind == TDecimal::NaN)
+        return "NAN";
+    const std::string sign = decimal.Negative ? "-" : "";
+    if (decimal.Kind == TDecimal::Infinity)
+        return sign + "INF";
+    if (decimal.Digits.empty())
+        return "0";
+    const std::string& digits = decimal.Digits;
+    const auto withFraction = [separator](std::string integer, const std::string& fraction) {
+        return fraction.empty() ? integer : integer + separator + fraction;
+    };
+    if (decimal.Exponent < -3 || decimal.Exponent > 15)
+        return sign + withFraction(digits.substr(0, 1), digits.substr(1)) + "E" + std::to_string(decimal.Exponent - 1);
+    if (decimal.Exponent <= 0)
+        return sign + withFraction("0", std::string(static_cast<std::size_t>(-decimal.Exponent), '0') + digits);
+    const auto integerDigits = static_cast<std::size_t>(decimal.Exponent);
+    std::string padded = digits;
+    if (padded.size() < integerDigits)
+        padded.append(integerDigits - padded.size(), '0');
+    return sign + withFraction(padded.substr(0, integerDigits), padded.substr(integerDigits));
+}
+
+// The display text of a double; nothing for a signalling not-a-number, which the calculator refuses.
 inline std::optional<std::string> DisplayText(std::uint64_t bits, char separator)
 {
-    DecimalForm form;
-    if (!MakeDecimalForm(bits, form))
+    const std::optional<TDecimal> decimal = Decimal(bits);
+    if (!decimal)
         return std::nullopt;
-    char text[64];
-    return std::string(text, FormatGeneral(form, separator, text));
+    return LayOut(*decimal, separator);
 }
 
 }  // namespace x87

@@ -2,8 +2,8 @@
 
 #include "calculator/Engine.h"
 #include "calculator/Texts.h"
-#include "calculator/tests/Outcome.h"
-#include "calculator/tests/TestSupport.h"
+#include "testing/Capture.h"
+#include "testing/Doubles.h"
 
 #include <bit>
 #include <cstdint>
@@ -83,7 +83,7 @@ inline bool IsValidPendingOp(double code)
 // The calculator's rules, stated apart from TEngine's code: the state a key leaves and the error
 // it raises. An operator key stores its result unseen, and "C" keeps PendingOp and Operand.
 // `numbers` does the conversions and the arithmetic:
-//   Raised Read(const AnsiString& text, double& number)    the display's number, or the error
+//   Reading Read(const AnsiString& text)                   the display's number, or the error
 //   std::optional<double> Result(double op, double left, double right)   nothing on overflow
 //   AnsiString Shown(double result)                        the display text of a result
 template <typename Numbers>
@@ -95,9 +95,10 @@ Raised ModelPress(State& state, Key key, const Numbers& numbers)
         state.Display.clear();
         return Raised::Nothing;
     }
-    double number = 0.0;
-    if (const Raised raised = numbers.Read(state.Display, number); raised != Raised::Nothing)
-        return raised;
+    const Reading reading = numbers.Read(state.Display);
+    if (reading.Error != Raised::Nothing)
+        return reading.Error;
+    const double number = reading.Result;
     if (state.PendingOp == NothingPending) {
         state.Accumulator = number;
         state.Display.clear();

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "calculator/NumberToText.h"
+#include "calculator/TextToNumber.h"
+#include "testing/Capture.h"
+
+#include <cstdint>
+#include <type_traits>
+
+// A fast path and the general steps on the same input under one control word. Where the fast path
+// does not answer, its capture must be empty: no value, no error and no flags.
+template <typename Value>
+struct FastAndGeneral {
+    bool Answered = false;
+    Captured<Value> Fast;
+    Captured<Value> General;
+
+    const Captured<Value>& Expected() const
+    {
+        static const Captured<Value> nothing;
+        return Answered ? General : nothing;
+    }
+};
+
+// Runs `fast`, which returns a value and sets its argument where it answers, then, where it
+// answered or threw, `general`; each under `controlWord` with the flags clear.
+template <typename Fast, typename General>
+auto BothWays(std::uint16_t controlWord, Fast fast, General general)
+{
+    FastAndGeneral<std::remove_cvref_t<decltype(general())>> both;
+    both.Fast = Capture(controlWord, [&] { return fast(both.Answered); });
+    both.Answered = both.Answered || both.Fast.Error != Raised::Nothing;
+    if (both.Answered)
+        both.General = Capture(controlWord, general);
+    return both;
+}
+
+// The short reader and the general steps on `text`.
+inline FastAndGeneral<double> ReadBothWays(std::uint16_t controlWord, const AnsiString& text)
+{
+    return BothWays(
+        controlWord,
+        [&](bool& answered) {
+            double value = 0;
+            answered = ReadShortText(text, value);
+            return value;
+        },
+        [&] { return GeneralTextToNumber(text); });
+}
+
+// The decomposition of a normal double and the general one of the widened double.
+inline FastAndGeneral<DecimalForm> DecomposeBothWays(std::uint16_t controlWord, std::uint64_t bits)
+{
+    return BothWays(
+        controlWord,
+        [&](bool& answered) {
+            DecimalForm form;
+            answered = MakeDecimalFormOfNormal(bits, form);
+            return form;
+        },
+        [&] { return MakeDecimalForm(WidenBits(bits)); });
+}
