@@ -3,7 +3,8 @@
 // error and status flags), and the decomposition of a double (the same digits, exponent and sign,
 // the same error and the same status flags), with Inexact masked and unmasked.
 
-#include "calculator/FastScaling.h"
+#include "calculator/detail/FastNumberToText.h"
+#include "calculator/detail/FastScaling.h"
 #include "calculator/tests/Decomposition.h"
 #include "calculator/tests/TextReading.h"
 #include "fuzz/FuzzSupport.h"
@@ -50,7 +51,7 @@ void CheckDecomposition(std::uint64_t bits, const std::string& input)
     for (const std::uint16_t controlWord : {StandardControlWord, InexactUnmaskedControlWord}) {
         bool answered = false;
         const Decomposition fast =
-            Decompose(controlWord, [&](DecimalForm& form) { answered = MakeDecimalFormOfNormal(bits, form); });
+            Decompose(controlWord, [&](DecimalForm& form) { answered = TryFastDecimalForm(bits, form); });
         if (answered &&
             !(fast == Decompose(controlWord, [&](DecimalForm& form) { form = MakeDecimalForm(WidenBits(bits)); })))
             Fail("the fast decomposition gives the general steps' form, error and flags", input);

@@ -2,7 +2,7 @@
 
 #include "calculator/Errors.h"
 #include "calculator/FloatEnv.h"
-#include "calculator/NumberToText.h"
+#include "calculator/detail/NumberToTextSteps.h"
 
 #include <cstdint>
 #include <cstring>

@@ -4,6 +4,7 @@
 #include "calculator/FloatEnv.h"
 #include "calculator/TextToNumber.h"
 #include "calculator/Texts.h"
+#include "calculator/detail/FastNumberToText.h"
 #include "calculator/tests/Decomposition.h"
 #include "calculator/tests/TestSupport.h"
 
@@ -128,7 +129,7 @@ TEST_F(NumberToDisplayTextTest, WritesShortTextsThatReadBackToThemselves)
 
 // The fast decomposition against the general steps on the same double, with Inexact masked and
 // unmasked: the same digits, exponent and sign, or the same error, and the same status flags.
-TEST(MakeDecimalFormOfNormal, GivesWhatTheGeneralStepsGive)
+TEST(TryFastDecimalForm, GivesWhatTheGeneralStepsGive)
 {
     // clang-format off
     std::vector<double> values = {1, 0.1, 1.0 / 3, 2.0 / 3, 123.456, 1e14, 999999999999999.5, 1e15, 1e16, 1e17,
@@ -152,7 +153,7 @@ TEST(MakeDecimalFormOfNormal, GivesWhatTheGeneralStepsGive)
         for (const std::uint16_t controlWord : {StandardControlWord, InexactUnmaskedControlWord}) {
             bool answered = false;
             const Decomposition fast =
-                Decompose(controlWord, [&](DecimalForm& form) { answered = MakeDecimalFormOfNormal(bits, form); });
+                Decompose(controlWord, [&](DecimalForm& form) { answered = TryFastDecimalForm(bits, form); });
             if (!answered)
                 continue;
             SCOPED_TRACE(Describe(value));

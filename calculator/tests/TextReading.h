@@ -2,7 +2,8 @@
 
 #include "calculator/Errors.h"
 #include "calculator/FloatEnv.h"
-#include "calculator/TextToNumber.h"
+#include "calculator/detail/FastTextToNumber.h"
+#include "calculator/detail/TextToNumberSteps.h"
 
 #include <bit>
 #include <cstdint>
@@ -60,7 +61,7 @@ inline ShortAndGeneral ReadBothWays(std::uint16_t controlWord, const AnsiString&
     ShortAndGeneral both;
     both.Short = ReadUnder(controlWord, [&] {
         double value = 0;
-        both.Answered = ReadShortText(text, value);
+        both.Answered = TryFastTextToNumber(text, value);
         return value;
     });
     both.Answered = both.Answered || !both.Short.Threw.empty();

@@ -3,6 +3,8 @@
 #include "calculator/FloatEnv.h"
 #include "calculator/NumberToText.h"
 #include "calculator/Texts.h"
+#include "calculator/detail/FastTextToNumber.h"
+#include "calculator/detail/TextToNumberSteps.h"
 #include "calculator/tests/Decomposition.h"
 #include "calculator/tests/TestSupport.h"
 #include "calculator/tests/TextReading.h"
@@ -21,7 +23,7 @@ namespace {
 
 using DisplayTextToNumberTest = TStandardEnvironment;
 using ScanNumberTextTest = TStandardEnvironment;
-using ReadShortTextTest = TStandardEnvironment;
+using TryFastTextToNumberTest = TStandardEnvironment;
 
 std::string ConvertMessage(const std::string& text) { return "'" + text + ConvertErrorSuffix; }
 
@@ -230,7 +232,7 @@ std::string RandomShortText(std::mt19937_64& random)
 // Inexact masked and unmasked: where it answers, the same double, error and status flags; where it
 // does not, nothing has changed. Texts: the ends of the double range and of the fast steps' powers,
 // exact and tied values, the display texts and shortest texts of random doubles, random texts.
-TEST_F(ReadShortTextTest, GivesWhatTheGeneralStepsGive)
+TEST_F(TryFastTextToNumberTest, GivesWhatTheGeneralStepsGive)
 {
     // clang-format off
     const std::vector<std::string> answered = {
@@ -282,7 +284,7 @@ TEST_F(ReadShortTextTest, GivesWhatTheGeneralStepsGive)
     SetDecimalSeparator('.');
     for (const std::string& text : answered) {
         double value = 0;
-        EXPECT_TRUE(ReadShortText(text, value)) << text;
+        EXPECT_TRUE(TryFastTextToNumber(text, value)) << text;
     }
     ResetFloatingPoint();
 }

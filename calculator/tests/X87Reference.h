@@ -9,7 +9,7 @@
 #if CALCULATOR_HAVE_X87
 
 #include "calculator/Engine.h"
-#include "calculator/NumberToText.h"
+#include "calculator/detail/NumberToTextSteps.h"
 
 #include <cmath>
 #include <cstdint>
