@@ -74,11 +74,12 @@ bool TryFastTextToNumber(const AnsiString& text, double& value)
         SignalAfterMaskedScope({});
         // From its bits: a zero's sign is no arithmetic, and a compiler told that zeros have no sign
         // (-ffast-math) would fold "-0.0 : 0.0" into one constant.
-        value = std::bit_cast<double>(std::uint64_t{number.Negative} << 63);
+        value = std::bit_cast<double>(number.Negative ? extended_format::DoubleSignBit : 0);
         return true;
     }
+    // The double's normal range below its top binade: 2^-1022 to 2^1023.
     const int exponent = extended_format::UnpackNormal(scaled).Exponent;
-    if (exponent < -1022 || exponent > 1022)
+    if (exponent < 1 - extended_format::DoubleExponentBias || exponent >= extended_format::DoubleExponentBias)
         return false;
     FloatFlags met;
     const double narrowed = NarrowInsideRange(scaled, number.Negative, met);
