@@ -71,7 +71,7 @@ bool TryFastTextToNumber(const AnsiString& text, double& value)
     if (!answered)
         return false;
     if (number.Mantissa == 0) {
-        SignalAfterMaskedScope({});
+        ClearFlagsAndSignal({});
         // From its bits: a zero's sign is no arithmetic, and a compiler told that zeros have no sign
         // (-ffast-math) would fold "-0.0 : 0.0" into one constant.
         value = std::bit_cast<double>(number.Negative ? extended_format::DoubleSignBit : 0);
@@ -83,7 +83,7 @@ bool TryFastTextToNumber(const AnsiString& text, double& value)
         return false;
     FloatFlags met;
     const double narrowed = NarrowInsideRange(scaled, number.Negative, met);
-    SignalAfterMaskedScope(met);
+    ClearFlagsAndSignal(met);
     value = narrowed;
     return true;
 }

@@ -41,7 +41,7 @@ inline void SignalConditions(FloatFlags met);
 
 // Clears the status flags, then signals `met`: the environment after a masked scope and one more
 // operation.
-inline void SignalAfterMaskedScope(FloatFlags met);
+inline void ClearFlagsAndSignal(FloatFlags met);
 
 // Throws the error that `condition` maps to when it is unmasked, as an operation would; for a
 // fault found outside the operations, with the environment left as it is.
@@ -75,7 +75,7 @@ class FloatEnvironmentState {
     friend FloatFlags StatusFlags();
     friend void SetFloatEnvironment(std::uint16_t controlWord, FloatFlags status);
     friend void SignalConditions(FloatFlags met);
-    friend void SignalAfterMaskedScope(FloatFlags met);
+    friend void ClearFlagsAndSignal(FloatFlags met);
 };
 
 inline std::uint16_t ControlWord() { return FloatEnvironmentState::Control; }
@@ -90,7 +90,7 @@ inline void SignalConditions(FloatFlags met)
         float_env::ThrowFirstOf(unmasked);
 }
 
-inline void SignalAfterMaskedScope(FloatFlags met)
+inline void ClearFlagsAndSignal(FloatFlags met)
 {
     FloatEnvironmentState::Status = {};
     SignalConditions(met);

@@ -43,20 +43,6 @@ inline constexpr std::uint64_t TenToThe18 = 1'000'000'000'000'000'000;
 // First estimate of the decimal exponent: 19728/65536 ≈ log10(2); the shift floors below zero too.
 inline int EstimateDecimalExponent(int binaryExponent) { return ((binaryExponent * 19728) >> 16) + 1; }
 
-// The eight decimal digits of value < 10^8, one per byte (0 to 9, not yet characters), the first
-// in the lowest byte: halves of four digits, quarters of two, then single digits, each split by a
-// multiply-shift that is exact in its lane's range (n × 10486 >> 20 = n / 100 for n < 10^4, p ×
-// 103 >> 10 = p / 10 for p < 100), in lanes wide enough that no product reaches the next one,
-// and masked so that what the shift brings down from the next one is dropped.
-inline std::uint64_t SplitEightDigits(std::uint32_t value)
-{
-    const std::uint64_t halves = value / 10000 | std::uint64_t{value % 10000} << 32;
-    const std::uint64_t hundreds = (halves * 10486 >> 20) & 0x0000007F0000007F;
-    const std::uint64_t quarters = hundreds | (halves - hundreds * 100) << 16;
-    const std::uint64_t tens = (quarters * 103 >> 10) & 0x000F000F000F000F;
-    return tens | (quarters - tens * 10) << 8;
-}
-
 // Cuts the RawDigits digits of `scaled` to DisplayPrecision, rounding up when the next digit is 5
 // or more, and stores them without trailing zeros, with the exponent, into `form`. The last two
 // raw digits take no part: the next digit is 5 or more exactly when the three cut off are 500 or

@@ -26,25 +26,6 @@ namespace number_text {
 
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Digits are the bytes 0x30 to 0x39: high nibble 3, and still 3 once 6 is added to each byte
-// (no byte of 0x30 to 0x3F carries into the next).
-inline bool IsEightDigits(std::uint64_t bytes)
-{
-    constexpr std::uint64_t ones = 0x0101010101010101;
-    constexpr std::uint64_t highNibbles = 0xF0 * ones;
-    return (bytes & highNibbles) == 0x30 * ones && ((bytes + 6 * ones) & highNibbles) == 0x30 * ones;
-}
-
-// The number that eight digit bytes write. Pairs, quads, then the eight: each step joins
-// neighbours as high × 10^n + low, high first in the text and so in the lower byte.
-inline std::uint64_t ParseEightDigits(std::uint64_t bytes)
-{
-    const std::uint64_t digits = bytes - 0x3030303030303030;
-    const std::uint64_t pairs = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FF;
-    const std::uint64_t quads = (pairs * 100 + (pairs >> 16)) & 0x0000FFFF0000FFFF;
-    return (quads * 10000 + (quads >> 32)) & 0xFFFFFFFF;
-}
-
 // When the eight bytes from `text` are all digits, integer × 10^8 plus their value into `integer`,
 // modulo 2^64.
 inline bool TakeEightDigits(const char* text, std::uint64_t& integer)
