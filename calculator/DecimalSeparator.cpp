@@ -3,7 +3,7 @@
 #include <clocale>
 #include <cstring>
 
-void SetDecimalSeparator(char separator) { separator::Current = separator; }
+void SetDecimalSeparator(char separator) { DecimalSeparatorState::Current = separator; }
 
 char DecimalSeparatorFromPoint(const char* point)
 {

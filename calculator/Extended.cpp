@@ -1,6 +1,7 @@
 #include "calculator/Extended.h"
 
 #include "calculator/Uint128.h"
+#include "calculator/detail/ExtendedFormat.h"
 
 #include <bit>
 #include <cassert>
@@ -8,20 +9,11 @@
 
 namespace {
 
-constexpr int ExponentBias = 16383;
-constexpr int InfinityExponent = 0x7FFF;
-constexpr std::uint64_t IntegerBit = 0x8000000000000000;
+using namespace extended_format;
+
 constexpr std::uint64_t QuietBit = 0x4000000000000000;
 // The result of an invalid operation between numbers: the negative quiet "indefinite".
 constexpr Extended DefaultNaN{0xC000000000000000, 0xFFFF};
-
-bool SignOf(Extended a) { return (a.SignExponent >> 15) != 0; }
-int BiasedExponentOf(Extended a) { return a.SignExponent & 0x7FFF; }
-
-Extended Pack(bool sign, int biasedExponent, std::uint64_t significand)
-{
-    return {significand, static_cast<std::uint16_t>((sign ? 0x8000 : 0) | biasedExponent)};
-}
 
 // significand × 2^(exponent − 63), shifted until its bit 63 is set.
 Extended PackNormalized(bool sign, int exponent, std::uint64_t significand)
@@ -50,27 +42,6 @@ Uint128 ShiftRightJam(Uint128 value, int distance)
     if (distance >= 128)
         return value != 0 ? 1 : 0;
     return (value >> distance) | ((value << (128 - distance)) != 0 ? 1 : 0);
-}
-
-// A finite non-zero value as Significand × 2^(Exponent − 63), Significand with bit 63 set.
-struct Unpacked {
-    bool Sign;
-    int Exponent;
-    std::uint64_t Significand;
-};
-
-Unpacked Unpack(Extended a)
-{
-    assert(a.Significand != 0 && BiasedExponentOf(a) != InfinityExponent);
-    // A denormal has the scale of the smallest normal, with leading zeros.
-    const int biased = BiasedExponentOf(a) == 0 ? 1 : BiasedExponentOf(a);
-    const int shift = std::countl_zero(a.Significand);
-    return {SignOf(a), biased - ExponentBias - shift, a.Significand << shift};
-}
-
-bool RoundsUp(std::uint64_t kept, Uint128 rest, Uint128 half)
-{
-    return rest > half || (rest == half && (kept & 1) != 0);
 }
 
 // Rounds m × 2^(exponent − 127), m with bit 127 set, to a 64-bit significand, nearest-even.
@@ -111,10 +82,6 @@ Extended RoundPackSig64(bool sign, int exponent, Uint128 m, FloatFlags& flags)
     return Pack(sign, (significand & IntegerBit) != 0 ? 1 : 0, significand);
 }
 
-// A double keeps 53 of the 64 significand bits; the low 11 are rounded off, and this is half a
-// unit of the last bit kept.
-constexpr std::uint64_t HalfSig53 = 0x400;
-
 // RoundPackSig53 below the normal range: the result is a multiple of 2^-1074, the fixed point 75
 // bits below the top of m, which holds the significand in its high word shifted right by 1 − biased.
 double RoundPackSubnormalSig53(std::uint64_t sign, int biased, std::uint64_t significand, FloatFlags& flags)
@@ -145,20 +112,14 @@ double RoundPackSig53(std::uint64_t sign, int biased, std::uint64_t significand,
 {
     if (biased < 1)
         return RoundPackSubnormalSig53(sign, biased, significand, flags);
-    std::uint64_t kept = significand >> 11;
-    const std::uint64_t rest = significand & 0x7FF;
-    if (rest != 0)
-        flags.Raise(FloatCondition::Inexact);
-    if (RoundsUp(kept, rest, HalfSig53) && ++kept == (std::uint64_t{1} << 53)) {
-        kept >>= 1;
-        ++biased;
+    if (biased < DoubleInfinityExponent) {
+        const std::uint64_t bits = NarrowNormalSig53(biased, significand, flags);
+        if (bits < DoubleInfinityBits)
+            return std::bit_cast<double>(sign | bits);
     }
-    if (biased >= 0x7FF) {
-        flags.Raise(FloatCondition::Overflow);
-        flags.Raise(FloatCondition::Inexact);
-        return std::bit_cast<double>(sign | 0x7FF0000000000000);
-    }
-    return std::bit_cast<double>(sign | (std::uint64_t(biased) << 52) | (kept & 0xFFFFFFFFFFFFF));
+    flags.Raise(FloatCondition::Overflow);
+    flags.Raise(FloatCondition::Inexact);
+    return std::bit_cast<double>(sign | DoubleInfinityBits);
 }
 
 // The not-a-number result of an operation with a not-a-number operand: a signalling one raises
@@ -219,8 +180,8 @@ Extended AddSigned(Extended a, Extended b, bool negateB, FloatFlags& flags)
     if (ExtendedIsZero(a))
         return Pack(signB, BiasedExponentOf(b), b.Significand);
 
-    Unpacked x = Unpack(a);
-    Unpacked y = Unpack(b);
+    UnpackedExtended x = Unpack(a);
+    UnpackedExtended y = Unpack(b);
     y.Sign = signB;
     if (x.Exponent < y.Exponent || (x.Exponent == y.Exponent && x.Significand < y.Significand))
         std::swap(x, y);
@@ -249,10 +210,8 @@ Extended ExtendedFromDouble(double value, FloatFlags& flags)
 
 Extended ExtendedFromDoubleBits(std::uint64_t bits, FloatFlags& flags)
 {
-    const bool sign = (bits >> 63) != 0;
-    const int exponent = static_cast<int>((bits >> 52) & 0x7FF);
-    const std::uint64_t fraction = bits & 0xFFFFFFFFFFFFF;
-    if (exponent == 0x7FF) {
+    const auto [sign, exponent, fraction] = DecodeDouble(bits);
+    if (exponent == DoubleInfinityExponent) {
         if (fraction == 0)
             return Infinity(sign);
         Extended nan = Pack(sign, InfinityExponent, IntegerBit | (fraction << 11));
@@ -269,7 +228,7 @@ Extended ExtendedFromDoubleBits(std::uint64_t bits, FloatFlags& flags)
         // fraction × 2^-1074, and 2^-1074 = 2^(−1011 − 63).
         return PackNormalized(sign, -1011, fraction);
     }
-    return Pack(sign, exponent - 1023 + ExponentBias, IntegerBit | (fraction << 11));
+    return Pack(sign, exponent - DoubleExponentBias + ExponentBias, IntegerBit | (fraction << 11));
 }
 
 Extended ExtendedFromUint64(std::uint64_t value)
@@ -295,8 +254,8 @@ Extended ExtendedMultiply(Extended a, Extended b, FloatFlags& flags)
     }
     if (ExtendedIsZero(a) || ExtendedIsZero(b))
         return Zero(sign);
-    const Unpacked x = Unpack(a);
-    const Unpacked y = Unpack(b);
+    const UnpackedExtended x = Unpack(a);
+    const UnpackedExtended y = Unpack(b);
     // The product of two significands in [2^63, 2^64) lies in [2^126, 2^128).
     Uint128 m = Multiply64To128(x.Significand, y.Significand);
     int exponent = x.Exponent + y.Exponent + 1;
@@ -327,8 +286,8 @@ Extended ExtendedDivide(Extended a, Extended b, FloatFlags& flags)
     }
     if (IsInfinity(b) || ExtendedIsZero(a))
         return Zero(sign);
-    const Unpacked x = Unpack(a);
-    const Unpacked y = Unpack(b);
+    const UnpackedExtended x = Unpack(a);
+    const UnpackedExtended y = Unpack(b);
     // Long division in two 64-bit steps: quotient ≈ x / y × 2^128, remainder kept as sticky.
     // x ≥ y gives a 65-bit first step, whose top bit is taken off before dividing.
     const bool above = x.Significand >= y.Significand;
@@ -356,7 +315,7 @@ Extended ExtendedRoundToInteger(Extended a, FloatFlags& flags)
         return a;
     if (IsDenormal(a))
         flags.Raise(FloatCondition::DenormalOperand);
-    const Unpacked x = Unpack(a);
+    const UnpackedExtended x = Unpack(a);
     if (x.Exponent >= 63)
         return a;
     if (x.Exponent < -1) {
@@ -378,23 +337,23 @@ Extended ExtendedRoundToInteger(Extended a, FloatFlags& flags)
 
 double ExtendedToDoubleSig53(Extended a, FloatFlags& flags)
 {
-    const std::uint64_t sign = SignOf(a) ? std::uint64_t{1} << 63 : 0;
+    const std::uint64_t sign = SignOf(a) ? DoubleSignBit : 0;
     // The common case first: with its integer bit set and its exponent within the double's normal
     // range, a value is finite and not zero, and Unpack would return its own fields.
-    const int direct = BiasedExponentOf(a) - ExponentBias + 1023;
-    if (direct >= 1 && direct < 0x7FF && (a.Significand & IntegerBit) != 0)
+    const int direct = BiasedExponentOf(a) - ExponentBias + DoubleExponentBias;
+    if (direct >= 1 && direct < DoubleInfinityExponent && (a.Significand & IntegerBit) != 0)
         return RoundPackSig53(sign, direct, a.Significand, flags);
     if (ExtendedIsNaN(a)) {
         if (IsSignalling(a))
             flags.Raise(FloatCondition::InvalidOperation);
-        return std::bit_cast<double>(sign | 0x7FF8000000000000 | ((a.Significand >> 11) & 0xFFFFFFFFFFFFF));
+        return std::bit_cast<double>(sign | 0x7FF8000000000000 | ((a.Significand >> 11) & DoubleFractionMask));
     }
     if (IsInfinity(a))
-        return std::bit_cast<double>(sign | 0x7FF0000000000000);
+        return std::bit_cast<double>(sign | DoubleInfinityBits);
     if (ExtendedIsZero(a))
         return std::bit_cast<double>(sign);
-    const Unpacked x = Unpack(a);
-    return RoundPackSig53(sign, x.Exponent + 1023, x.Significand, flags);
+    const UnpackedExtended x = Unpack(a);
+    return RoundPackSig53(sign, x.Exponent + DoubleExponentBias, x.Significand, flags);
 }
 
 int ExtendedCompare(Extended a, Extended b)
@@ -423,7 +382,7 @@ std::uint64_t ExtendedToUint64(Extended integral)
 {
     if (ExtendedIsZero(integral))
         return 0;
-    const Unpacked x = Unpack(integral);
+    const UnpackedExtended x = Unpack(integral);
     assert(!x.Sign && x.Exponent >= 0 && x.Exponent <= 63);
     return x.Significand >> (63 - x.Exponent);
 }

@@ -50,13 +50,10 @@ void float_env::ThrowFirstOf(std::uint8_t unmasked)
     std::abort();  // not reached: `unmasked` has a condition, and every condition has its row
 }
 
-std::uint16_t ControlWord() { return float_env::Current.ControlWord; }
-FloatFlags StatusFlags() { return float_env::Current.Status; }
-
 void SetFloatEnvironment(std::uint16_t controlWord, FloatFlags status)
 {
-    float_env::Current.ControlWord = controlWord;
-    float_env::Current.Status = status;
+    FloatEnvironmentState::Control = controlWord;
+    FloatEnvironmentState::Status = status;
 }
 
 void RaiseFault(FloatCondition condition) { float_env::ThrowFirstOf(static_cast<std::uint8_t>(condition)); }
@@ -73,9 +70,6 @@ Extended Divide(Extended a, Extended b) { return Checked(ExtendedDivide, a, b); 
 Extended RoundToInteger(Extended a) { return Checked(ExtendedRoundToInteger, a); }
 double DoubleFromExtended(Extended value) { return Checked(ExtendedToDoubleSig53, value); }
 
-TMaskedFloatScope::TMaskedFloatScope() : SavedControlWord(float_env::Current.ControlWord)
-{
-    SetFloatEnvironment(ScanControlWord, {});
-}
+TMaskedFloatScope::TMaskedFloatScope() : SavedControlWord(ControlWord()) { SetFloatEnvironment(ScanControlWord, {}); }
 
 TMaskedFloatScope::~TMaskedFloatScope() { SetFloatEnvironment(SavedControlWord, {}); }

@@ -5,6 +5,14 @@
 #include <cstdint>
 #include <iterator>
 
+// x × 10^k in the extended format under the current environment: at most three products
+// (k > 0) or quotients (k < 0) by table entries, each rounded; zero when k <= -PowerOfTenLimit.
+// Needs k < PowerOfTenLimit.
+Extended ScaleByPowerOfTen(Extended x, int k);
+
+// The powers of ten the tables below reach: |k| < PowerOfTenLimit.
+inline constexpr int PowerOfTenLimit = 5120;
+
 // Extended values nearest to powers of ten: F1[i] = 10^i, F2[j] = 10^(32 j), F3[m] = 10^(512 m).
 // F2[0] and F3[0] are unused. In the header: the fast paths derive their reciprocals from them
 // at compile time.
@@ -77,10 +85,4 @@ inline constexpr Extended F3[10] = {
 
 // One entry of each table gives |k| = 512 m + 32 j + i up to 512 × 9 + 32 × 15 + 31 = 5119: the
 // tables reach every |k| below 10 × 512.
-inline constexpr int PowerOfTenLimit = 5120;
 static_assert(std::size(F3) * 512 == PowerOfTenLimit);
-
-// x × 10^k in the extended format under the current environment: at most three products
-// (k > 0) or quotients (k < 0) by table entries, each rounded; zero when k <= -PowerOfTenLimit.
-// Needs k < PowerOfTenLimit.
-Extended ScaleByPowerOfTen(Extended x, int k);

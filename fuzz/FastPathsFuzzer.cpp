@@ -3,7 +3,7 @@
 // error and status flags), and the decomposition of a double (the same digits, exponent and sign,
 // the same error and the same status flags), with Inexact masked and unmasked.
 
-#include "calculator/FastScaling.h"
+#include "calculator/detail/FastScaling.h"
 #include "fuzz/FuzzSupport.h"
 #include "testing/FastPaths.h"
 

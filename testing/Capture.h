@@ -3,6 +3,7 @@
 #include "calculator/Errors.h"
 #include "calculator/FloatEnv.h"
 #include "calculator/NumberToText.h"
+#include "calculator/detail/NumberToTextSteps.h"
 #include "calculator/TextToNumber.h"
 #include "testing/Doubles.h"
 

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "calculator/NumberToText.h"
-#include "calculator/TextToNumber.h"
+#include "calculator/detail/FastNumberToText.h"
+#include "calculator/detail/FastTextToNumber.h"
+#include "calculator/detail/NumberToTextSteps.h"
+#include "calculator/detail/TextToNumberSteps.h"
 #include "testing/Capture.h"
 
 #include <cstdint>
@@ -35,14 +37,14 @@ auto BothWays(std::uint16_t controlWord, Fast fast, General general)
     return both;
 }
 
-// The short reader and the general steps on `text`.
+// The reading's fast path and the general steps on `text`.
 inline FastAndGeneral<double> ReadBothWays(std::uint16_t controlWord, const AnsiString& text)
 {
     return BothWays(
         controlWord,
         [&](bool& answered) {
             double value = 0;
-            answered = ReadShortText(text, value);
+            answered = TryFastTextToNumber(text, value);
             return value;
         },
         [&] { return GeneralTextToNumber(text); });
@@ -55,7 +57,7 @@ inline FastAndGeneral<DecimalForm> DecomposeBothWays(std::uint16_t controlWord, 
         controlWord,
         [&](bool& answered) {
             DecimalForm form;
-            answered = MakeDecimalFormOfNormal(bits, form);
+            answered = TryFastDecimalForm(bits, form);
             return form;
         },
         [&] { return MakeDecimalForm(WidenBits(bits)); });

@@ -128,7 +128,7 @@ TEST_F(NumberToDisplayTextTest, WritesShortTextsThatReadBackToThemselves)
 
 // The fast decomposition against the general steps on the same double, with Inexact masked and
 // unmasked: the same digits, exponent and sign, or the same error, and the same status flags.
-TEST(MakeDecimalFormOfNormal, GivesWhatTheGeneralStepsGive)
+TEST(TryFastDecimalForm, GivesWhatTheGeneralStepsGive)
 {
     // clang-format off
     std::vector<double> values = {1, 0.1, 1.0 / 3, 2.0 / 3, 123.456, 1e14, 999999999999999.5, 1e15, 1e16, 1e17,

@@ -1,7 +1,7 @@
 #include "calculator/PowerOfTen.h"
 
-#include "calculator/FastScaling.h"
 #include "calculator/FloatEnv.h"
+#include "calculator/detail/FastScaling.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>

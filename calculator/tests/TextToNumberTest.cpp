@@ -20,7 +20,7 @@ namespace {
 
 using DisplayTextToNumberTest = TStandardEnvironment;
 using ScanNumberTextTest = TStandardEnvironment;
-using ReadShortTextTest = TStandardEnvironment;
+using TryFastTextToNumberTest = TStandardEnvironment;
 
 std::string ConvertMessage(const std::string& text) { return "'" + text + ConvertErrorSuffix; }
 
@@ -229,7 +229,7 @@ std::string RandomShortText(std::mt19937_64& random)
 // Inexact masked and unmasked: where it answers, the same double, error and status flags; where it
 // does not, nothing has changed. Texts: the ends of the double range and of the fast steps' powers,
 // exact and tied values, the display texts and shortest texts of random doubles, random texts.
-TEST_F(ReadShortTextTest, GivesWhatTheGeneralStepsGive)
+TEST_F(TryFastTextToNumberTest, GivesWhatTheGeneralStepsGive)
 {
     // clang-format off
     const std::vector<std::string> answered = {
@@ -281,7 +281,7 @@ TEST_F(ReadShortTextTest, GivesWhatTheGeneralStepsGive)
     SetDecimalSeparator('.');
     for (const std::string& text : answered) {
         double value = 0;
-        EXPECT_TRUE(ReadShortText(text, value)) << text;
+        EXPECT_TRUE(TryFastTextToNumber(text, value)) << text;
     }
     ResetFloatingPoint();
 }

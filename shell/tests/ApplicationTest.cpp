@@ -1,5 +1,6 @@
 #include "shell/Application.h"
 
+#include "calculator/DecimalSeparator.h"
 #include "calculator/Engine.h"
 #include "calculator/FloatEnv.h"
 #include "calculator/TextToNumber.h"

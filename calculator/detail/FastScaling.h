@@ -1,10 +1,12 @@
 #pragma once
 
 // ScaleByPowerOfTen's steps done on integers, for the two conversions' fast paths. Inline: the
-// conversions take them once per number, and a call would cost a good part of the work.
+// conversions take them once per number, and a call would cost a good part of the work. Why each
+// step rounds as the general one does: docs/architecture.md, "Fast paths".
 #include "calculator/Extended.h"
 #include "calculator/PowerOfTen.h"
 #include "calculator/Uint128.h"
+#include "calculator/detail/ExtendedFormat.h"
 
 #include <array>
 #include <bit>
@@ -13,18 +15,13 @@
 // The powers of ten that the steps reach: those the F1 and F2 tables make, |k| below 512.
 inline constexpr int FastPowerOfTenLimit = 512;
 
+// Whether the conversions try their fast paths before the general steps (the build's option).
+inline constexpr bool FastPathsOn = CALCULATOR_FAST_PATHS != 0;
+
 namespace fast {
 
-inline constexpr int ExtendedBias = 16383;
-
-// A positive normal extended, unpacked: Significand × 2^(Exponent − 63), bit 63 set.
-struct Normal {
-    std::uint64_t Significand = 0;
-    int Exponent = 0;
-};
-
-constexpr Normal Unpacked(Extended x) { return {x.Significand, x.SignExponent - ExtendedBias}; }
-constexpr Extended Packed(Normal x) { return {x.Significand, static_cast<std::uint16_t>(x.Exponent + ExtendedBias)}; }
+// The steps' values are positive and normal.
+using extended_format::UnpackedExtended;
 
 // floor(2^191 / D) for a table entry's significand D > 2^63: 2^127 < R < 2^128.
 constexpr Uint128 Reciprocal(std::uint64_t d)
@@ -58,42 +55,35 @@ inline Uint128 NormalizeByOne(Uint128 n, int& exponent)
 }
 
 // kept × 2^(exponent − 63), plus one unit when `up`: a carry out makes 2^63 one exponent higher.
-inline Normal RoundedUp(std::uint64_t kept, int exponent, bool up)
+inline UnpackedExtended RoundedUp(std::uint64_t kept, int exponent, bool up)
 {
     kept += up ? 1 : 0;
     if (kept == 0) {
-        kept = std::uint64_t{1} << 63;
+        kept = extended_format::IntegerBit;
         ++exponent;
     }
-    return {kept, exponent};
+    return {.Exponent = exponent, .Significand = kept};
 }
 
 inline constexpr std::uint64_t Half = std::uint64_t{1} << 63;
 
 // x × entry as ExtendedMultiply gives it, where the product is normal: X × D of the two
-// significands is exact in 128 bits, and rounding it once to 64 bits, to nearest with ties to
-// even, is the product's one rounding; Inexact when the bits below those 64 are not all zero.
-inline Normal Product(Normal x, Normal entry, bool& inexact)
+// significands is exact in 128 bits, and rounding it once to 64 bits is the product's one
+// rounding; Inexact when the bits below those 64 are not all zero.
+inline UnpackedExtended Product(UnpackedExtended x, UnpackedExtended entry, bool& inexact)
 {
     // X × D × 2^(e − 126) for e the sum of the exponents: (X × D / 2^64) × 2^(e + 1 − 63).
     int exponent = x.Exponent + entry.Exponent + 1;
     const Uint128 n = NormalizeByOne(Multiply64To128(x.Significand, entry.Significand), exponent);
     inexact |= n.Low != 0;
-    return RoundedUp(n.High, exponent, n.Low > Half || (n.Low == Half && (n.High & 1) != 0));
+    return RoundedUp(n.High, exponent, extended_format::RoundsUp(n.High, n.Low, Half));
 }
 
-// x / entry as ExtendedDivide gives it, where the quotient is normal, unless it lies too close to
-// the halfway point between two extendeds: then `answered` is false.
-// With X and D the significands and R = floor(2^191 / D) = 2^191/D − e, 0 <= e < 1, Q = X × 2^127
-// / D is the exact quotient scaled to 128 bits, and A = floor(X × R / 2^64) lies in
-// (Q − X/2^64 − 1, Q], so A <= Q < A + 2; when X < D, Q < 2^127 and the estimate is 2A, with
-// 2A <= 2Q < 2A + 4. Say A <= Q < A + 4, and L the 64 bits of A below the kept ones. If L > half,
-// Q rounds up to kept + 1, either from above its halfway point or from just past kept + 1 itself.
-// If L + 4 <= half, Q rounds down to kept. Only L within 4 below half, or at it, leaves the side
-// unknown, and so does a tie, which the general steps decide. The rounded quotient q × 2^(e − 63)
-// is exact when X / D × 2^(x's exponent − D's) equals it, that is when q × D = X × 2^t, t = 63 +
-// x's exponent − D's − e (62 to 64), which one more product tells.
-inline Normal Quotient(Normal x, Normal entry, Uint128 reciprocal, bool& inexact, bool& answered)
+// x / entry as ExtendedDivide gives it, where the quotient is normal, from x's significand times
+// `reciprocal`, unless it lies too close to the halfway point between two extendeds or is a tie:
+// then `answered` is false. Inexact when the rounded quotient times entry is not x.
+inline UnpackedExtended Quotient(UnpackedExtended x, UnpackedExtended entry, Uint128 reciprocal, bool& inexact,
+                                 bool& answered)
 {
     const std::uint64_t m = x.Significand;
     const Uint128 high = Multiply64To128(m, reciprocal.High);
@@ -101,26 +91,26 @@ inline Normal Quotient(Normal x, Normal entry, Uint128 reciprocal, bool& inexact
     const Uint128 a = NormalizeByOne(high + Uint128{Multiply64To128(m, reciprocal.Low).High}, exponent);
     constexpr std::uint64_t margin = 4;
     answered &= a.Low > Half || a.Low + margin <= Half;
-    const Normal q = RoundedUp(a.High, exponent, a.Low > Half);
+    const UnpackedExtended q = RoundedUp(a.High, exponent, extended_format::RoundsUp(a.High, a.Low, Half));
     const int t = 63 + x.Exponent - entry.Exponent - q.Exponent;
     inexact |= Multiply64To128(q.Significand, entry.Significand) != Uint128{m} << t;
     return q;
 }
 
-// ScaleByPowerOfTen(Packed(x), k) for |k| < FastPowerOfTenLimit, where every step's result is
+// ScaleByPowerOfTen(PackNormal(x), k) for |k| < FastPowerOfTenLimit, where every step's result is
 // normal: the same factors from F1 and F2 in the same order, each step rounded as its operation
 // rounds it (F1[0], the factor 1 that the general steps apply too, changes nothing). Each step's
 // one possible condition is Inexact, which `inexact` collects, without a branch: a caller that
 // drops it, as the scan does, leaves the compiler free to drop its work (the quotient's second
 // product) too. `answered` is false where a quotient must be left to the general steps.
-inline Normal ScaleNormal(Normal x, int k, bool& inexact, bool& answered)
+inline UnpackedExtended ScaleNormal(UnpackedExtended x, int k, bool& inexact, bool& answered)
 {
     const bool divide = k < 0;
     const int n = divide ? -k : k;
     answered = true;
-    const auto apply = [&](Normal value, const Extended& entry, Uint128 reciprocal) {
-        return divide ? Quotient(value, Unpacked(entry), reciprocal, inexact, answered)
-                      : Product(value, Unpacked(entry), inexact);
+    const auto apply = [&](UnpackedExtended value, const Extended& entry, Uint128 reciprocal) {
+        const UnpackedExtended factor = extended_format::UnpackNormal(entry);
+        return divide ? Quotient(value, factor, reciprocal, inexact, answered) : Product(value, factor, inexact);
     };
     const auto i = static_cast<std::size_t>(n % 32);
     const auto j = static_cast<std::size_t>(n / 32);
@@ -143,9 +133,9 @@ inline Extended ScaleUint64ByPowerOfTen(std::uint64_t m, int k, bool& answered)
     if (!answered || m == 0)
         return {};
     const int shift = std::countl_zero(m);
-    fast::Normal x{m << shift, 63 - shift};
+    fast::UnpackedExtended x{.Exponent = 63 - shift, .Significand = m << shift};
     bool inexact = false;
     if (k != 0)
         x = fast::ScaleNormal(x, k, inexact, answered);
-    return fast::Packed(x);
+    return extended_format::PackNormal(x);
 }
