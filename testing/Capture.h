@@ -3,8 +3,8 @@
 #include "calculator/Errors.h"
 #include "calculator/FloatEnv.h"
 #include "calculator/NumberToText.h"
-#include "calculator/detail/NumberToTextSteps.h"
 #include "calculator/TextToNumber.h"
+#include "calculator/detail/NumberToTextSteps.h"
 #include "testing/Doubles.h"
 
 #include <bit>
