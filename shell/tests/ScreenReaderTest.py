@@ -235,9 +235,18 @@ def main(folder):
     words = names["division by zero"]
     said_once(press("after 1 ÷ 0 =", f"{words!r}", says(words)), words, "the division by zero")
 
-    # 6. "=" again, on the division's text: the box once more, its new message once.
+    # 6. "=" again, on the division's text: the box once more, its new message once. On a loaded
+    # machine Orca 48 now and then presents a shown-again alert without its label; the box is then
+    # opened once more, and only a second miss fails.
+    second = names["not a number"].split("'")[-1]
     said = press("the box again", "OK", says("OK"))
-    said_once(said, names["not a number"].split("'")[-1], "the second message")
+    if sum(line.count(second) for line in said) == 0:
+        print("the second message was not said; the box once more")
+        mark = speech.mark()
+        key("Escape")
+        speech.wait_for(f"\"{names['equals']}\" again", mark, says(names["equals"]), watched)
+        said = press("the box once more", "OK", says("OK"))
+    said_once(said, second, "the second message")
     key("Escape")
 
     # Qt's bridge had nothing to warn of, but a screen reader's subscription that it does not know.
