@@ -5,7 +5,7 @@
 #include "calculator/FloatEnv.h"
 #include "calculator/PowerOfTen.h"
 #include "calculator/detail/FastNumberToText.h"
-#include "calculator/detail/FastScaling.h"
+#include "calculator/detail/FastPaths.h"
 #include "calculator/detail/NumberToTextSteps.h"
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 #include "calculator/FloatEnv.h"
 #include "calculator/PowerOfTen.h"
 #include "calculator/Texts.h"
+#include "calculator/detail/FastPaths.h"
 #include "calculator/detail/FastScaling.h"
 #include "calculator/detail/FastTextToNumber.h"
 #include "calculator/detail/TextToNumberSteps.h"
@@ -98,30 +99,32 @@ bool ReadNumberText(const AnsiString& text, char separator, NumberText& number)
     return at == end;
 }
 
-// The mantissa times its power of ten, held at -PowerOfTenLimit from below. The flags that the
-// fast scaling does not raise are cleared at the masked scope's end anyway.
-Extended ScaleMantissa(const NumberText& number)
+// The mantissa times its power of ten, held at -PowerOfTenLimit from below, by `scaling`'s steps.
+// The flags that the fast scaling does not raise are cleared at the masked scope's end anyway.
+Extended ScaleMantissa(const NumberText& number, MantissaScaling scaling)
 {
     const auto powerOfTen = static_cast<int>(std::max<std::int64_t>(number.PowerOfTen, -PowerOfTenLimit));
+    // 1. An integer mantissa's shortcut: the fast scaling, where it answers.
     std::uint64_t integer = 0;
-    if (FastPathsOn && number.Mantissa.IsInteger(integer)) {
+    if (FastPathsOn && scaling == MantissaScaling::IntegerFirst && number.Mantissa.IsInteger(integer)) {
         bool answered = false;
         const Extended scaled = ScaleUint64ByPowerOfTen(integer, powerOfTen, answered);
         if (answered)
             return scaled;
     }
+    // 2. ScaleByPowerOfTen.
     return ScaleByPowerOfTen(number.Mantissa.Result(), powerOfTen);
 }
 
 }  // namespace
 
-bool ScanNumberText(const AnsiString& text, Extended& value)
+bool ScanNumberText(const AnsiString& text, Extended& value, MantissaScaling scaling)
 {
     const TMaskedFloatScope masked;
     NumberText number;
     if (!ReadNumberText(text, DecimalSeparator(), number))
         return false;
-    const Extended scaled = ScaleMantissa(number);
+    const Extended scaled = ScaleMantissa(number, scaling);
     const FloatFlags status = StatusFlags();
     if (status.Has(FloatCondition::Overflow) || status.Has(FloatCondition::InvalidOperation))
         return false;
@@ -129,10 +132,10 @@ bool ScanNumberText(const AnsiString& text, Extended& value)
     return true;
 }
 
-double GeneralTextToNumber(const AnsiString& text)
+double GeneralTextToNumber(const AnsiString& text, MantissaScaling scaling)
 {
     Extended value;
-    if (!ScanNumberText(text, value))
+    if (!ScanNumberText(text, value, scaling))
         throw EConvertError(ConvertErrorMessage(text), text);
     return DoubleFromExtended(value);
 }

@@ -48,8 +48,8 @@ void CheckDecomposition(std::uint64_t bits, const std::string& input)
 {
     for (const std::uint16_t controlWord : {StandardControlWord, InexactUnmaskedControlWord}) {
         const FastAndGeneral<DecimalForm> both = DecomposeBothWays(controlWord, bits);
-        if (both.Answered && !(both.Fast == both.General))
-            Fail("the fast decomposition gives the general steps' form, error and flags", input);
+        if (!(both.Fast == both.Expected()))
+            Fail("the fast decomposition gives the general steps' form, error and flags, or nothing", input);
     }
 }
 

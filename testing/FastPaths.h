@@ -37,7 +37,8 @@ auto BothWays(std::uint16_t controlWord, Fast fast, General general)
     return both;
 }
 
-// The reading's fast path and the general steps on `text`.
+// The reading's fast path and the general steps on `text`, the scan's mantissa scaled by
+// ScaleByPowerOfTen alone, so that the two share no step.
 inline FastAndGeneral<double> ReadBothWays(std::uint16_t controlWord, const AnsiString& text)
 {
     return BothWays(
@@ -47,7 +48,7 @@ inline FastAndGeneral<double> ReadBothWays(std::uint16_t controlWord, const Ansi
             answered = TryFastTextToNumber(text, value);
             return value;
         },
-        [&] { return GeneralTextToNumber(text); });
+        [&] { return GeneralTextToNumber(text, MantissaScaling::PowerOfTenOnly); });
 }
 
 // The decomposition of a normal double and the general one of the widened double.

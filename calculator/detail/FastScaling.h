@@ -15,9 +15,6 @@
 // The powers of ten that the steps reach: those the F1 and F2 tables make, |k| below 512.
 inline constexpr int FastPowerOfTenLimit = 512;
 
-// Whether the conversions try their fast paths before the general steps (the build's option).
-inline constexpr bool FastPathsOn = CALCULATOR_FAST_PATHS != 0;
-
 namespace fast {
 
 // The steps' values are positive and normal.

@@ -9,15 +9,21 @@
 
 #include <cstdint>
 
+// How the scan scales the mantissa by its power of ten. IntegerFirst, the conversion's: while the
+// mantissa is an integer, 1. the fast scaling of FastScaling.h where the fast paths are built and
+// it answers, else 2. ScaleByPowerOfTen. PowerOfTenOnly: step 2 alone, the reference that the
+// fast paths are held to, which shares no step with them.
+enum class MantissaScaling { IntegerFirst, PowerOfTenOnly };
+
 // Reads `text` (all its bytes, a zero byte included) as a number in one pass, with the process's
 // decimal separator and every condition masked. Returns false for a rejected text or one whose
 // digits or scaling overflow the extended format; otherwise stores the value in `value`. Throws
 // nothing, allocates nothing, and leaves the floating-point environment's control word as it
 // found it, its flags clear.
-bool ScanNumberText(const AnsiString& text, Extended& value);
+bool ScanNumberText(const AnsiString& text, Extended& value, MantissaScaling scaling = MantissaScaling::IntegerFirst);
 
 // The general steps, which decide every text: ScanNumberText, then the narrowing to a double.
-double GeneralTextToNumber(const AnsiString& text);
+double GeneralTextToNumber(const AnsiString& text, MantissaScaling scaling = MantissaScaling::IntegerFirst);
 
 // The readers below take a text that ends with a zero byte, which is no digit, sign, separator,
 // exponent letter or blank: they stop at it without looking for the end, and the caller tells by

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <vector>
@@ -126,20 +128,27 @@ TEST_F(NumberToDisplayTextTest, WritesShortTextsThatReadBackToThemselves)
     }
 }
 
+using TryFastDecimalFormTest = TStandardEnvironment;
+
+// The doubles the fast decomposition exists for: normal values whose scaling to eighteen digits
+// one or two table factors decide, the ends of the double range among them.
+// clang-format off
+const double AnsweredValues[] = {1, 0.1, 1.0 / 3, 2.0 / 3, 123.456, 1e14, 999999999999999.5, 1e15, 1e16, 1e17,
+                                 1e18, 1e-10, 9.999999999999999e17, 12345678901234.25, -123456789012344.5,
+                                 3.960509066019545, 9.999999999999995e-5, 0.000123456789012345, 9.98e-206,
+                                 0x1.fffffffffffffp+59, 0x1p+60, 0x1p-36, 4503599627370497.5,
+                                 1.7976931348623157e308, 2.2250738585072014e-308, 1e-300, 1e300};
+// clang-format on
+
 // The fast decomposition against the general steps on the same double, with Inexact masked and
-// unmasked: the same digits, exponent and sign, or the same error, and the same status flags.
-TEST(TryFastDecimalForm, GivesWhatTheGeneralStepsGive)
+// unmasked: where it answers, the same digits, exponent and sign, or the same error, and the same
+// status flags; where it does not, nothing has changed.
+TEST_F(TryFastDecimalFormTest, GivesWhatTheGeneralStepsGive)
 {
-    // clang-format off
-    std::vector<double> values = {1, 0.1, 1.0 / 3, 2.0 / 3, 123.456, 1e14, 999999999999999.5, 1e15, 1e16, 1e17,
-                                  1e18, 1e-10, 9.999999999999999e17, 12345678901234.25, -123456789012344.5,
-                                  3.960509066019545, 9.999999999999995e-5, 0.000123456789012345, 9.98e-206,
-                                  0x1.fffffffffffffp+59, 0x1p+60, 0x1p-36, 4503599627370497.5,
-                                  // Quotients whose significand equals the divisor's, exact ones
-                                  // and the ends of the range.
-                                  0x1p57 * 100, 0x1p57 * 1e22, 0x1p60 * 1e5, 1e19, 1e22, 1e23, 0x1p100,
-                                  1.7976931348623157e308, 2.2250738585072014e-308, 1e-300, 1e300};
-    // clang-format on
+    std::vector<double> values(std::begin(AnsweredValues), std::end(AnsweredValues));
+    // Quotients whose significand equals the divisor's: exact ones and the ends of the range.
+    for (const double value : {0x1p57 * 100, 0x1p57 * 1e22, 0x1p60 * 1e5, 1e19, 1e22, 1e23, 0x1p100})
+        values.push_back(value);
     std::mt19937_64 random(0x5EED0400);
     for (int i = 0; i < 30'000; ++i) {
         values.push_back(std::bit_cast<double>(random()));
@@ -150,12 +159,18 @@ TEST(TryFastDecimalForm, GivesWhatTheGeneralStepsGive)
     for (const double value : values) {
         const auto bits = std::bit_cast<std::uint64_t>(value);
         for (const std::uint16_t controlWord : {StandardControlWord, InexactUnmaskedControlWord}) {
+            SCOPED_TRACE(Describe(value));
             const FastAndGeneral<DecimalForm> both = DecomposeBothWays(controlWord, bits);
-            if (both.Answered) {
-                SCOPED_TRACE(Describe(value));
-                EXPECT_EQ(both.General, both.Fast);
-            }
+            EXPECT_EQ(both.Expected(), both.Fast);
         }
+    }
+}
+
+TEST_F(TryFastDecimalFormTest, AnswersTheValuesItExistsFor)
+{
+    for (const double value : AnsweredValues) {
+        DecimalForm form;
+        EXPECT_TRUE(TryFastDecimalForm(std::bit_cast<std::uint64_t>(value), form)) << Describe(value);
     }
 }
 

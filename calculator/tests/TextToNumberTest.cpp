@@ -11,6 +11,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <random>
 #include <string>
 #include <utility>
@@ -225,47 +226,21 @@ std::string RandomShortText(std::mt19937_64& random)
     return text;
 }
 
-// The short path against the general steps on the same text, under both separators and with
-// Inexact masked and unmasked: where it answers, the same double, error and status flags; where it
-// does not, nothing has changed. Texts: the ends of the double range and of the fast steps' powers,
-// exact and tied values, the display texts and shortest texts of random doubles, random texts.
-TEST_F(TryFastTextToNumberTest, GivesWhatTheGeneralStepsGive)
+// The texts the short path exists for: the ends of the double range and of the fast steps'
+// powers that it still answers, exact and tied values, and the display texts of common values.
+// clang-format off
+const std::string AnsweredTexts[] = {
+    "0", "-0", "+0.000", "1", "0.5", "5", "0.1", "-2.5e-3", "9999999999999999999", "1.",
+    "9999999999999999999e-19", "1844674407370955161", "1e300", "1e-300", "123456789012345678e-320",
+    "2.2250738585072014e-308", "8.98846567431157e307", "9007199254740993", "9007199254740995",
+    "0.000000000000000001", "1e-45", "3.14159265358979323",
+};
+// clang-format on
+
+// Where it answers, the short path gives the general steps' double, error and status flags;
+// where it does not, nothing has changed: under both separators, with Inexact masked and unmasked.
+void ExpectTheGeneralStepsOn(std::vector<std::string> texts)
 {
-    // clang-format off
-    const std::vector<std::string> answered = {
-        "0", "-0", "+0.000", "1", "0.5", "5", "0.1", "-2.5e-3", "9999999999999999999", "1.",
-        "9999999999999999999e-19", "1844674407370955161", "1e300", "1e-300", "123456789012345678e-320",
-        "2.2250738585072014e-308", "8.98846567431157e307", "9007199254740993", "9007199254740995",
-        "0.000000000000000001", "1e-45", "3.14159265358979323",
-    };
-    const std::vector<std::string> others = {
-        "", "-", ".", "e5", "1e", "1e+", " 1", "1 ", "1e5000", "00000000000000000001", "1e512", "1e-512",
-        "18446744073709551615", "1e511", "1e-511", "123456789012345678e-510", "8.98846567431158e307",
-        "4.9e-324", "2.2250738585072009e-308", "1.7976931348623157e308", "1.7976931348623158e308", "1e309", "1e-400", "1.5.5",
-    };
-    // clang-format on
-    std::mt19937_64 random(0x5EED0500);
-    std::vector<std::string> texts = others;
-    // A zero byte ends nothing but the text's own terminator.
-    using namespace std::string_literals;
-    for (const std::string& bytes : {"1\0"s, "1.5\0e3"s,
-                                     "\0"s
-                                     "1",
-                                     "1e\0"s
-                                     "5",
-                                     "12345678\0"s
-                                     "12345678"})
-        texts.push_back(bytes);
-    texts.insert(texts.end(), answered.begin(), answered.end());
-    for (int i = 0; i < 10'000; ++i) {
-        texts.push_back(RandomShortText(random));
-        const double value = std::bit_cast<double>(random());
-        char shortest[32];
-        std::snprintf(shortest, sizeof shortest, "%.17g", value);
-        texts.emplace_back(shortest);
-        if (IsFinite(value))
-            texts.push_back(NumberToDisplayText(value));
-    }
     for (const char separator : {'.', ','}) {
         SetDecimalSeparator(separator);
         for (std::string text : texts) {
@@ -278,12 +253,48 @@ TEST_F(TryFastTextToNumberTest, GivesWhatTheGeneralStepsGive)
             }
         }
     }
-    SetDecimalSeparator('.');
-    for (const std::string& text : answered) {
+}
+
+TEST_F(TryFastTextToNumberTest, GivesWhatTheGeneralStepsGiveAtTheEdges)
+{
+    using namespace std::string_literals;
+    std::vector<std::string> texts = {
+        // clang-format off
+        "", "-", ".", "e5", "1e", "1e+", " 1", "1 ", "1e5000", "00000000000000000001", "1e512", "1e-512",
+        "18446744073709551615", "1e511", "1e-511", "123456789012345678e-510", "8.98846567431158e307",
+        "4.9e-324", "2.2250738585072009e-308", "1.7976931348623157e308", "1.7976931348623158e308", "1e309",
+        "1e-400", "1.5.5",
+        // A zero byte ends nothing but the text's own terminator.
+        "1\0"s, "1.5\0e3"s, "\0" "1"s, "1e\0" "5"s, "12345678\0" "12345678"s,
+        // clang-format on
+    };
+    texts.insert(texts.end(), std::begin(AnsweredTexts), std::end(AnsweredTexts));
+    ExpectTheGeneralStepsOn(texts);
+}
+
+// Random texts of the short shape, and the display texts and shortest texts of random doubles.
+TEST_F(TryFastTextToNumberTest, GivesWhatTheGeneralStepsGiveOnRandomTexts)
+{
+    std::mt19937_64 random(0x5EED0500);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 10'000; ++i) {
+        texts.push_back(RandomShortText(random));
+        const double value = std::bit_cast<double>(random());
+        char shortest[32];
+        std::snprintf(shortest, sizeof shortest, "%.17g", value);
+        texts.emplace_back(shortest);
+        if (IsFinite(value))
+            texts.push_back(NumberToDisplayText(value));
+    }
+    ExpectTheGeneralStepsOn(texts);
+}
+
+TEST_F(TryFastTextToNumberTest, AnswersTheTextsItExistsFor)
+{
+    for (const std::string& text : AnsweredTexts) {
         double value = 0;
         EXPECT_TRUE(TryFastTextToNumber(text, value)) << text;
     }
-    ResetFloatingPoint();
 }
 
 }  // namespace
