@@ -1,5 +1,7 @@
 #pragma once
 
+#include "calculator/Texts.h"
+
 #include <exception>
 #include <string>
 #include <utility>
@@ -27,6 +29,9 @@ public:
 private:
     AnsiString FieldText;
 };
+
+// The conversion error's message for the field text `field`, which it quotes.
+inline AnsiString ConvertErrorMessage(const AnsiString& field) { return "'" + field + ConvertErrorSuffix; }
 
 // Dropped silently by the error handler.
 class EAbort : public Exception {

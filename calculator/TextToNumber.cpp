@@ -3,7 +3,6 @@
 #include "calculator/DecimalSeparator.h"
 #include "calculator/FloatEnv.h"
 #include "calculator/PowerOfTen.h"
-#include "calculator/Texts.h"
 #include "calculator/detail/FastPaths.h"
 #include "calculator/detail/FastScaling.h"
 #include "calculator/detail/FastTextToNumber.h"
@@ -147,5 +146,3 @@ double DisplayTextToNumber(const AnsiString& text)
         return value;
     return GeneralTextToNumber(text);
 }
-
-AnsiString ConvertErrorMessage(const AnsiString& field) { return "'" + field + ConvertErrorSuffix; }

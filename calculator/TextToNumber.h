@@ -6,6 +6,3 @@
 // EConvertError for a rejected text and EOverflow for a value at or beyond the double range's
 // rounding bound.
 double DisplayTextToNumber(const AnsiString& text);
-
-// The conversion error's message for the field text `field`, which it quotes.
-AnsiString ConvertErrorMessage(const AnsiString& field);

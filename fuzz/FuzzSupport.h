@@ -7,6 +7,7 @@
 #include "calculator/TextToNumber.h"
 #include "calculator/Texts.h"
 #include "testing/Capture.h"
+#include "testing/ExpectedTexts.h"
 
 #include <bit>
 #include <cstdint>
@@ -29,7 +30,7 @@
 inline Reading CheckedRead(const std::string& text)
 {
     const Reading reading = ReadNumber(text);
-    if (reading.Error == Raised::ConvertError && reading.Message != "'" + text + ConvertErrorSuffix)
+    if (reading.Error == Raised::ConvertError && reading.Message != ExpectedConvertMessage(text))
         Fail("the conversion error quotes the whole text", text, reading.Message);
     if (reading.Error == Raised::Overflow && reading.Message != OverflowMessage)
         Fail("the overflow error carries its message", text, reading.Message);

@@ -9,6 +9,7 @@
 #include "calculator/Texts.h"
 #include "golden/GoldenFormat.h"
 #include "testing/EngineSupport.h"
+#include "testing/ExpectedTexts.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ TEST_F(GoldenCorpusTest, ReadsEveryTextAsRecorded)
         SetDecimalSeparator(record.at(0).at(0));
         const Reading reading = ReadNumber(text);
         std::string outcome = reading.Error == Raised::Nothing ? Hex(reading.Result) : golden::Name(reading.Error);
-        if ((reading.Error == Raised::ConvertError && reading.Message != "'" + text + ConvertErrorSuffix) ||
+        if ((reading.Error == Raised::ConvertError && reading.Message != ExpectedConvertMessage(text)) ||
             (reading.Error == Raised::Overflow && reading.Message != OverflowMessage))
             outcome += ": " + reading.Message;
         if (outcome != record.at(2) || ControlWord() != StandardControlWord)

@@ -1,6 +1,6 @@
 #include "shell/ErrorBox.h"
 
-#include "calculator/TextToNumber.h"
+#include "calculator/Errors.h"
 #include "shell/Accessibility.h"
 
 #include <QAccessible>

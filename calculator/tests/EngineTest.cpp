@@ -5,6 +5,7 @@
 #include "calculator/TextToNumber.h"
 #include "calculator/Texts.h"
 #include "testing/EngineSupport.h"
+#include "testing/ExpectedTexts.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ Raised Press(TEngine& engine, TStringDisplay& display, const std::string& key)
     AnsiString message;
     const Raised raised = Outcome([&] { (engine.*action)(); }, &message);
     if (raised == Raised::ConvertError) {
-        EXPECT_EQ("'" + before.Display + ConvertErrorSuffix, message);
+        EXPECT_EQ(ExpectedConvertMessage(before.Display), message);
         EXPECT_EQ(before, StateOf(engine, display.Value));
     } else if (raised == Raised::Overflow) {
         EXPECT_EQ(OverflowMessage, message);

@@ -2,8 +2,8 @@
 
 #include "calculator/DecimalSeparator.h"
 #include "calculator/Engine.h"
+#include "calculator/Errors.h"
 #include "calculator/FloatEnv.h"
-#include "calculator/TextToNumber.h"
 #include "calculator/Texts.h"
 #include "shell/tests/TestApplication.h"
 

@@ -3,6 +3,7 @@
 #include "calculator/TextToNumber.h"
 #include "calculator/Texts.h"
 #include "shell/tests/TestApplication.h"
+#include "testing/ExpectedTexts.h"
 
 #include <QClipboard>
 #include <QDialog>
@@ -225,7 +226,7 @@ TEST(ErrorBox, FieldTextCannotReorderTheSentence)
         SCOPED_TRACE(testing::PrintToString(std::string(field)));
         const TReorderSeen seen = SeeConvertErrorBox(field);
         // The message is the field's text as it stands; the box tells it unchanged.
-        EXPECT_EQ("'" + std::string(field) + ConvertErrorSuffix, seen.Message) << "the message";
+        EXPECT_EQ(ExpectedConvertMessage(field), seen.Message) << "the message";
         EXPECT_EQ("'" + QString::fromUtf8(field) + "' is not a floating-point number.", seen.Named)
             << "the name of the box's text";
         EXPECT_TRUE(OpeningQuoteIsLeftmost(seen)) << "the field's text is drawn left of the opening quote";

@@ -1,8 +1,8 @@
 #include "shell/Unit1.h"
 
-#include "calculator/Texts.h"
 #include "shell/tests/TestApplication.h"
 #include "testing/EngineSupport.h"
+#include "testing/ExpectedTexts.h"
 
 #include <QClipboard>
 #include <QDialog>
@@ -52,7 +52,10 @@ protected:
     QPushButton* Keys[6] = {};  // ＋ － × ÷ ＝ C
 };
 
-QString ConvertErrorBox(const QString& text) { return "'" + text + QString::fromUtf8(ConvertErrorSuffix) + "."; }
+QString ConvertErrorBox(const QString& text)
+{
+    return QString::fromStdString(ExpectedConvertBoxText(text.toStdString()));
+}
 
 // Compares texts too long to print: a failure shows both lengths and where they first differ.
 ::testing::AssertionResult SameText(const QString& expected, const QString& actual)

@@ -134,8 +134,8 @@ TEST_F(Program, WindowClassIsDesktopEntrysStartupWMClass)
         if (line.startsWith("StartupWMClass="))
             startupClass = line.mid(static_cast<qsizetype>(std::strlen("StartupWMClass="))).toStdString();
     }
-    EXPECT_EQ(std::string("calculator") + '\0' + "org.example.calculator" + '\0', windowClass);
-    EXPECT_EQ("org.example.calculator", startupClass);
+    EXPECT_EQ(std::string("calculator") + '\0' + CALCULATOR_APP_ID + '\0', windowClass);
+    EXPECT_EQ(CALCULATOR_APP_ID, startupClass);
 }
 
 TEST_F(Program, TakesNoQtOptionFromCommandLine)

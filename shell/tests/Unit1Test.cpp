@@ -3,6 +3,7 @@
 #include "calculator/Texts.h"
 #include "shell/Accessibility.h"
 #include "shell/tests/TestApplication.h"
+#include "testing/ExpectedTexts.h"
 
 #include <QAccessible>
 #include <QFontInfo>
@@ -251,7 +252,7 @@ TEST_F(Form1, ErrorByKeyboardShowsBoxAndKeepsState)
     const TSeenBox seen = SeeErrorBox([&] { QTest::keyClick(Focused(), Qt::Key_Return); });
 
     ASSERT_TRUE(seen.Shown);
-    EXPECT_EQ(std::string("'") + ConvertErrorSuffix + '.', seen.Text.toStdString());
+    EXPECT_EQ(ExpectedConvertBoxText(""), seen.Text.toStdString());
     EXPECT_EQ("Unit1test", seen.Caption);
     EXPECT_EQ(Qt::ApplicationModal, seen.Modality);
     EXPECT_EQ(&Form, seen.Owner);

@@ -1,6 +1,6 @@
 #include "shell/tests/TestApplication.h"
 
-#include "calculator/TextToNumber.h"
+#include "calculator/Errors.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -61,7 +61,8 @@ TEST(ErrorBoxOnWayland, IsChildOfActiveWindow)
     ASSERT_FALSE(window.isEmpty());
     ASSERT_FALSE(box.isEmpty());
     EXPECT_TRUE(Request(log, Toplevel(box) + R"(\.set_parent\()" + Toplevel(window) + R"(\))").hasMatch());
-    EXPECT_TRUE(Request(log, Toplevel(window) + R"(\.set_app_id\("org\.example\.calculator"\))").hasMatch());
+    const QString appId = QRegularExpression::escape(QStringLiteral(CALCULATOR_APP_ID));
+    EXPECT_TRUE(Request(log, Toplevel(window) + R"(\.set_app_id\(")" + appId + R"("\))").hasMatch());
 }
 
 }  // namespace
