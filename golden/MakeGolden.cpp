@@ -9,6 +9,7 @@
 #include "calculator/TextToNumber.h"
 #include "calculator/Texts.h"
 #include "golden/GoldenFormat.h"
+#include "testing/Draw.h"
 #include "testing/EngineSupport.h"
 #include "testing/X87Reference.h"
 
@@ -19,7 +20,6 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
-#include <random>
 #include <string>
 
 namespace {
@@ -49,26 +49,12 @@ std::ofstream Create(const std::string& folder, const char* name)
 std::uint64_t BitsOf(double value) { return std::bit_cast<std::uint64_t>(value); }
 double FromBits(std::uint64_t bits) { return std::bit_cast<double>(bits); }
 
-// Draws from a fixed seed with nothing but the generator's raw words, which every standard
-// library produces alike.
-class TDraw {
+// The corpus's draws: TDraw's, and the shapes of its texts.
+class TGoldenDraw : public TDraw {
 public:
-    explicit TDraw(std::uint64_t seed) : Random(seed) {}
+    using TDraw::TDraw;
 
-    std::uint64_t Bits() { return Random(); }
-    int Below(int n) { return static_cast<int>(Random() % static_cast<std::uint64_t>(n)); }
-    bool OneIn(int n) { return Below(n) == 0; }
-    int Between(int low, int high) { return low + Below(high - low + 1); }
     char Separator() { return Below(10) < 7 ? '.' : ','; }
-
-    double AnyFinite()
-    {
-        for (;;) {
-            const double value = FromBits(Bits());
-            if (std::isfinite(value))
-                return value;
-        }
-    }
 
     // `value` moved by up to `reach` units in the last place, either way.
     double Beside(double value, int reach)
@@ -86,9 +72,6 @@ public:
             digits += static_cast<char>('0' + Below(10));
         return digits;
     }
-
-private:
-    std::mt19937_64 Random;
 };
 
 // printf's text of a long double with `digits` significant digits, in e or g style, with the
@@ -109,7 +92,7 @@ std::string Run(int count, char c) { return std::string(static_cast<std::size_t>
 double Nearest(const std::string& decimal) { return std::strtod(decimal.c_str(), nullptr); }
 
 // A text for texts.tsv: a number at one of the hard places, or a text that is not a number.
-std::string NumberText(TDraw& draw, char separator)
+std::string NumberText(TGoldenDraw& draw, char separator)
 {
     const char other = separator == '.' ? ',' : '.';
     const int digits = draw.Between(1, 25);
@@ -209,7 +192,7 @@ std::string TextOutcome(const Reading& reading)
 void WriteTexts(const std::string& folder)
 {
     std::ofstream out = Create(folder, "texts.tsv");
-    TDraw draw(0x601DE7E1);
+    TGoldenDraw draw(0x601DE7E1);
     for (int i = 0; i < TextCount; ++i) {
         const char separator = draw.Separator();
         const std::string text = NumberText(draw, separator);
@@ -224,7 +207,7 @@ void WriteTexts(const std::string& folder)
 }
 
 // A double for doubles.tsv: any class of bit pattern, or a value where the fifteen digits turn.
-double HardDouble(TDraw& draw)
+double HardDouble(TGoldenDraw& draw)
 {
     switch (draw.Below(9)) {
     case 0:  // any bit pattern: not-a-numbers of both kinds and infinities included
@@ -263,7 +246,7 @@ double HardDouble(TDraw& draw)
 void WriteDoubles(const std::string& folder)
 {
     std::ofstream out = Create(folder, "doubles.tsv");
-    TDraw draw(0x601DE7E2);
+    TGoldenDraw draw(0x601DE7E2);
     for (int i = 0; i < DoubleCount; ++i) {
         const char separator = draw.Separator();
         double value = HardDouble(draw);
@@ -284,7 +267,7 @@ void WriteDoubles(const std::string& folder)
 }
 
 // Numbers whose sums, products and quotients reach the hard places.
-std::string OperandText(TDraw& draw, char separator)
+std::string OperandText(TGoldenDraw& draw, char separator)
 {
     switch (draw.Below(8)) {
     case 0:
@@ -317,7 +300,7 @@ std::string OperandText(TDraw& draw, char separator)
 void WriteKeys(const std::string& folder)
 {
     std::ofstream out = Create(folder, "keys.tsv");
-    TDraw draw(0x601DE7E3);
+    TGoldenDraw draw(0x601DE7E3);
     for (int i = 0; i < SequenceCount; ++i) {
         const char separator = draw.Below(5) == 0 ? ',' : '.';
         out << "S\t" << separator << '\n';

@@ -4,12 +4,10 @@
 #include "calculator/FloatEnv.h"
 #include "calculator/NumberToText.h"
 #include "calculator/TextToNumber.h"
-#include "calculator/detail/NumberToTextSteps.h"
 #include "testing/Doubles.h"
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <ostream>
 #include <type_traits>
 
@@ -50,21 +48,11 @@ Raised Outcome(Action&& action, AnsiString* message = nullptr)
     return raised;
 }
 
-// Values compare by what a caller can tell apart: a double by its bits, so -0 differs from +0,
-// and a decimal form by its digits up to their end.
+// Values compare by what a caller can tell apart: a double by its bits, so -0 differs from +0.
+// A captured value of another type brings its own SameValue and PrintValue.
 inline bool SameValue(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
-inline bool SameValue(const DecimalForm& a, const DecimalForm& b)
-{
-    return std::strcmp(a.Digits, b.Digits) == 0 && a.Exponent == b.Exponent && a.Negative == b.Negative;
-}
-
 inline void PrintValue(double value, std::ostream* out) { *out << Describe(value); }
-
-inline void PrintValue(const DecimalForm& form, std::ostream* out)
-{
-    *out << "0." << form.Digits << "E" << form.Exponent << (form.Negative ? " negative" : "");
-}
 
 // What an action left: its value, or the error it ended with and its message, and the status
 // flags where they were captured.
@@ -92,8 +80,13 @@ struct Captured {
 
 // A text's reading: the double, or the error.
 using Reading = Captured<double>;
-// A double's decimal form, or the error.
-using Decomposition = Captured<DecimalForm>;
+
+// StandardControlWord's precision and rounding, with only the conditions of `unmasked` faulting.
+inline std::uint16_t Unmasking(FloatFlags unmasked)
+{
+    constexpr unsigned masks = 0x3F;  // a mask bit per condition, at the condition's own bit
+    return static_cast<std::uint16_t>((StandardControlWord & ~masks) | (masks & ~unsigned{unmasked.Bits}));
+}
 
 // Runs `action`, which returns a value, under `controlWord` with the flags clear; captures its
 // value or error and the flags it raised, then resets the environment.
@@ -116,7 +109,3 @@ inline Reading ReadNumber(const AnsiString& text)
     reading.Error = Outcome([&] { reading.Result = DisplayTextToNumber(text); }, &reading.Message);
     return reading;
 }
-
-// StandardControlWord with Inexact unmasked, the one condition the fast paths signal.
-inline constexpr std::uint16_t InexactUnmaskedControlWord =
-    StandardControlWord & static_cast<std::uint16_t>(~unsigned{static_cast<std::uint8_t>(FloatCondition::Inexact)});

@@ -5,9 +5,27 @@
 #include "calculator/detail/NumberToTextSteps.h"
 #include "calculator/detail/TextToNumberSteps.h"
 #include "testing/Capture.h"
+#include "testing/Doubles.h"
 
 #include <cstdint>
+#include <cstring>
+#include <ostream>
 #include <type_traits>
+
+// A decimal form compares by its digits up to their end, its exponent and its sign.
+inline bool SameValue(const DecimalForm& a, const DecimalForm& b)
+{
+    return std::strcmp(a.Digits, b.Digits) == 0 && a.Exponent == b.Exponent && a.Negative == b.Negative;
+}
+
+inline void PrintValue(const DecimalForm& form, std::ostream* out)
+{
+    *out << "0." << form.Digits << "E" << form.Exponent << (form.Negative ? " negative" : "");
+}
+
+// StandardControlWord with Inexact unmasked, the one condition the fast paths signal.
+inline const std::uint16_t InexactUnmaskedControlWord =
+    Unmasking(FloatFlags{static_cast<std::uint8_t>(FloatCondition::Inexact)});
 
 // A fast path and the general steps on the same input under one control word. Where the fast path
 // does not answer, its capture must be empty: no value, no error and no flags.

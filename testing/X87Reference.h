@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace x87 {
@@ -36,12 +37,7 @@ public:
     TMaskedUnit(const TMaskedUnit&) = delete;
     TMaskedUnit& operator=(const TMaskedUnit&) = delete;
 
-    static std::uint16_t Status()
-    {
-        std::uint16_t status = 0;
-        asm volatile("fnstsw %0" : "=am"(status) : : "memory");
-        return status;
-    }
+    static std::uint16_t Status() { return StatusWord(); }
 
 private:
     std::uint16_t Saved = 0;
@@ -147,7 +143,8 @@ inline std::optional<double> StoredResult(double op, double left, double right)
     const long double rounded = op == AddPending        ? a + b
                                 : op == SubtractPending ? a - b
                                 : op == MultiplyPending ? a * b
-                                                        : a / b;
+                                : op == DividePending   ? a / b
+                                                        : throw std::invalid_argument("no operation code");
     const volatile double stored = static_cast<double>(rounded);
     if (!IsFinite(stored))
         return std::nullopt;

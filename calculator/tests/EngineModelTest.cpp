@@ -5,6 +5,7 @@
 #include "calculator/NumberToText.h"
 #include "calculator/TextToNumber.h"
 #include "calculator/Texts.h"
+#include "testing/Draw.h"
 #include "testing/EngineSupport.h"
 #include "testing/TestSupport.h"
 #include "testing/X87Reference.h"
@@ -13,9 +14,8 @@
 
 #include <bit>
 #include <cmath>
-#include <cstdio>
 #include <optional>
-#include <random>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -33,7 +33,8 @@ std::optional<double> StoredResult(double op, double left, double right)
     const Extended rounded = op == AddPending        ? Add(a, b)
                              : op == SubtractPending ? Subtract(a, b)
                              : op == MultiplyPending ? Multiply(a, b)
-                                                     : Divide(a, b);
+                             : op == DividePending   ? Divide(a, b)
+                                                     : throw std::invalid_argument("no operation code");
     double stored = 0.0;
     if (Outcome([&] { stored = DoubleFromExtended(rounded); }) != Raised::Nothing)
         return std::nullopt;
@@ -50,11 +51,9 @@ struct TCalculatorNumbers {
 
 // Random texts and keys: numbers of every form, zeros of both signs, values whose sums and
 // products pass the double range, texts the calculator writes, and texts that are no number.
-class TKeySource {
+class TKeySource : public TDraw {
 public:
-    explicit TKeySource(std::uint64_t seed) : Random(seed) {}
-
-    unsigned Below(unsigned n) { return static_cast<unsigned>(Random() % n); }
+    using TDraw::TDraw;
 
     std::string Text(const State& state)
     {
@@ -72,41 +71,23 @@ public:
         case 1:
             return std::to_string(static_cast<int>(Below(200)) - 100);
         case 2:
-            return Printed(AnyDouble());
+            return Printed17(AnyFinite());
         case 3:
-            return Printed(NearTheTop());
+            return Printed17(NearTheTop());
         case 4:
-            return NumberToDisplayText(Below(2) != 0 ? AnyDouble() : state.LastResult);
+            return NumberToDisplayText(Below(2) != 0 ? AnyFinite() : state.LastResult);
         default:
-            return Printed(AnyDouble()) + (Below(2) != 0 ? "x" : " ");
+            return Printed17(AnyFinite()) + (Below(2) != 0 ? "x" : " ");
         }
     }
 
 private:
-    double AnyDouble()
-    {
-        double value = 0;
-        do
-            value = std::bit_cast<double>(Random());
-        while (!IsFinite(value));
-        return value;
-    }
-
     // A double above 2^511, so that a product or a sum of two may overflow.
     double NearTheTop()
     {
-        const std::uint64_t exponent = 1534 + Below(513);
-        return std::bit_cast<double>((Random() & 0x800FFFFFFFFFFFFF) | (exponent << 52));
+        const std::uint64_t exponent = 1534 + Below(std::uint64_t{513});
+        return std::bit_cast<double>((Bits() & 0x800FFFFFFFFFFFFF) | (exponent << 52));
     }
-
-    static std::string Printed(double value)
-    {
-        char text[40];
-        std::snprintf(text, sizeof text, "%.17g", value);
-        return text;
-    }
-
-    std::mt19937_64 Random;
 };
 
 using EngineModelTest = TStandardEnvironment;
@@ -129,7 +110,7 @@ TEST_F(EngineModelTest, EveryKeyKeepsTheInvariantsAndFollowsTheRules)
         TEngine engine(display);
         State model;
         std::string trace;
-        for (unsigned step = 0, length = 1 + source.Below(16); step < length && !HasFailure(); ++step) {
+        for (unsigned step = 0, length = 1 + source.Below(16u); step < length && !HasFailure(); ++step) {
             if (source.Below(5) < 3) {
                 display.Value = model.Display = source.Text(model);
                 trace += "[" + display.Value + "] ";

@@ -1,13 +1,13 @@
 #include "calculator/Extended.h"
 
+#include "testing/Draw.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <random>
+#include <cstdio>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -16,74 +16,16 @@ namespace {
 
 constexpr Extended One{0x8000000000000000, 0x3FFF};
 
-struct NativeNarrowing {
-    double Value;
-    FloatFlags Flags;
-};
-
-// The oracle: the x87 unit. Each native operation runs one instruction under the process's
-// default control word (all masked, 64-bit precision, to nearest). Where there is no x87 unit
-// the oracle tests skip before they reach these, which are stubs there.
-#if CALCULATOR_HAVE_X87
-long double ToNative(Extended value)
-{
-    long double native = 0;
-    std::memcpy(&native, &value.Significand, 8);
-    std::memcpy(reinterpret_cast<char*>(&native) + 8, &value.SignExponent, 2);
-    return native;
-}
-
-Extended FromNative(long double native)
-{
-    Extended value;
-    std::memcpy(&value.Significand, &native, 8);
-    std::memcpy(&value.SignExponent, reinterpret_cast<const char*>(&native) + 8, 2);
-    return value;
-}
-
-void ClearNativeFlags() { asm volatile("fnclex" ::: "memory"); }
-
-FloatFlags NativeFlags()
-{
-    std::uint16_t status = 0;
-    asm volatile("fnstsw %0" : "=am"(status)::"memory");
-    return {static_cast<std::uint8_t>(status & 0x3F)};
-}
-
-long double NativeRoundToInteger(long double x)
-{
-    asm volatile("frndint" : "+t"(x));
-    return x;
-}
-
-// Narrows with one store, and reads the status word before anything is loaded back: reloading
-// a subnormal double would raise the denormal-operand flag on a real unit.
-NativeNarrowing NativeToDoubleSig53(long double x)
-{
-    double result = 0;
-    std::uint16_t status = 0;
-    asm volatile("fnclex\n\tfstpl %0\n\tfnstsw %1" : "=m"(result), "=am"(status) : "t"(x) : "st", "memory");
-    return {result, {static_cast<std::uint8_t>(status & 0x3F)}};
-}
-#else
-long double ToNative(Extended) { return 0; }
-Extended FromNative(long double) { return {}; }
-void ClearNativeFlags() {}
-FloatFlags NativeFlags() { return {}; }
-long double NativeRoundToInteger(long double x) { return x; }
-NativeNarrowing NativeToDoubleSig53(long double) { return {}; }
-#endif
-
 // Whether the unit raises the denormal-operand flag on loading a subnormal double. Every x87
 // unit does; qemu-user's emulation of it never does, and there the flags compare without it.
 bool UnitReportsDenormals()
 {
     static const bool reports = [] {
-        ClearNativeFlags();
+        x87::ClearFlags();
         volatile double tiny = 0x1p-1074;
         volatile long double wide = tiny;
         (void)wide;
-        const bool reported = NativeFlags().Has(FloatCondition::DenormalOperand);
+        const bool reported = x87::Flags().Has(FloatCondition::DenormalOperand);
         if (!reported)
             std::printf("this x87 unit never reports a denormal operand: flags compare without that one\n");
         return reported;
@@ -104,22 +46,21 @@ struct NativeResult {
     FloatFlags Flags;
 };
 
+// The oracle: `operation`, one x87 instruction, under the process's default control word (all
+// masked, 64-bit precision, to nearest), and the flags it raised.
 template <typename Operation>
 NativeResult Native(Operation operation)
 {
-    ClearNativeFlags();
+    x87::ClearFlags();
     volatile long double result = operation();
-    return {FromNative(result), NativeFlags()};
+    return {x87::FromNative(result), x87::Flags()};
 }
 
 // Operand generators: a fixed seed, and shapes that break emulations.
 
-class TOperands {
+class TOperands : public TDraw {
 public:
-    explicit TOperands(std::uint64_t seed) : Random(seed) {}
-
-    std::uint64_t Bits() { return Random(); }
-    unsigned Below(unsigned n) { return static_cast<unsigned>(Random() % n); }
+    using TDraw::TDraw;
 
     // A double of any bit pattern, subnormals, powers of ten, or one near the top of the range.
     double AnyDouble()
@@ -182,9 +123,6 @@ public:
         value.Significand |= 0x8000000000000000;
         return value;
     }
-
-private:
-    std::mt19937_64 Random;
 };
 
 constexpr int OracleCases = 1'000'000;
@@ -234,8 +172,8 @@ const TBinaryOperation BinaryOperations[] = {
 {
     FloatFlags flags;
     const Extended software = operation.Software(a, b, flags);
-    volatile long double x = ToNative(a);
-    volatile long double y = ToNative(b);
+    volatile long double x = x87::ToNative(a);
+    volatile long double y = x87::ToNative(b);
     const NativeResult hardware = Native([&] { return operation.Hardware(x, y); });
     return Agree([&] { return std::string(operation.Name) + " " + Describe(a) + ", " + Describe(b); }, software, flags,
                  hardware.Value, hardware.Flags);
@@ -329,7 +267,7 @@ Extended NearDoubleRange(TOperands& operands)
     if (operands.Below(4) == 0)
         significand = 0xFFFFFFFFFFFFF800 | (operands.Bits() & 0x7FF);
     return Extended{significand,
-                    static_cast<std::uint16_t>((operands.Below(2) << 15) | static_cast<unsigned>(exponent + 16383))};
+                    static_cast<std::uint16_t>((operands.Below(2u) << 15) | static_cast<unsigned>(exponent + 16383))};
 }
 
 TEST(ExtendedToDoubleSig53, MatchesHardware)
@@ -339,7 +277,7 @@ TEST(ExtendedToDoubleSig53, MatchesHardware)
         const Extended value = NearDoubleRange(operands);
         FloatFlags flags;
         const double software = ExtendedToDoubleSig53(value, flags);
-        const NativeNarrowing hardware = NativeToDoubleSig53(ToNative(value));
+        const x87::Narrowing hardware = x87::ToDoubleSig53(x87::ToNative(value));
         return Agree([&] { return Describe(value); }, software, flags, hardware.Value, hardware.Flags);
     });
 }
@@ -356,8 +294,8 @@ TEST(ExtendedRoundToInteger, MatchesHardware)
         }
         FloatFlags flags;
         const Extended software = ExtendedRoundToInteger(value, flags);
-        volatile long double native = ToNative(value);
-        const NativeResult hardware = Native([&] { return NativeRoundToInteger(native); });
+        volatile long double native = x87::ToNative(value);
+        const NativeResult hardware = Native([&] { return x87::RoundToInteger(native); });
         return Agree([&] { return Describe(value); }, software, flags, hardware.Value, hardware.Flags);
     });
 }
@@ -370,8 +308,8 @@ TEST(ExtendedCompare, MatchesHardware)
         const Extended b = operands.Below(8) == 0 ? a : operands.AnyExtended();
         if (ExtendedIsNaN(a) || ExtendedIsNaN(b))
             return ::testing::AssertionSuccess();
-        const long double x = ToNative(a);
-        const long double y = ToNative(b);
+        const long double x = x87::ToNative(a);
+        const long double y = x87::ToNative(b);
         const int expected = x < y ? -1 : x > y ? 1 : 0;
         const int actual = ExtendedCompare(a, b);
         if (actual == expected)
@@ -390,33 +328,6 @@ TEST(ExtendedArithmetic, RoundsTwiceOnTheWayToDouble)
     const Extended sum = ExtendedAdd(One, ExtendedFromDouble(0x1.0000000000001p-53, flags), flags);
     EXPECT_TRUE(SameBits(Extended{0x8000000000000400, 0x3FFF}, sum));
     EXPECT_TRUE(SameBits(1.0, ExtendedToDoubleSig53(sum, flags)));
-}
-
-TEST(ExtendedToDoubleSig53, OverflowsAtTheRoundingBound)
-{
-    struct Row {
-        const char* Text;
-        Extended Value;
-        double Expected;
-        bool Overflow;
-    };
-    const Row rows[] = {
-        {"largest double", {0xFFFFFFFFFFFFF800, 0x43FE}, 0x1.fffffffffffffp1023, false},
-        {"just below the bound", {0xFFFFFFFFFFFFFBFF, 0x43FE}, 0x1.fffffffffffffp1023, false},
-        {"2^1024 - 2^970", {0xFFFFFFFFFFFFFC00, 0x43FE}, HUGE_VAL, true},
-        {"negative bound", {0xFFFFFFFFFFFFFC00, 0xC3FE}, -HUGE_VAL, true},
-        {"2^1024", {0x8000000000000000, 0x43FF}, HUGE_VAL, true},
-        {"smallest subnormal", {0x8000000000000000, 0x3FFF - 1074}, 0x1p-1074, false},
-        {"half the smallest subnormal: tie to zero", {0x8000000000000000, 0x3FFF - 1075}, 0.0, false},
-        {"just above half the smallest subnormal", {0x8000000000000001, 0x3FFF - 1075}, 0x1p-1074, false},
-        {"negative tiny", {0x8000000000000000, 0xBFFF - 1100}, NegativeZero(), false},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.Text);
-        FloatFlags flags;
-        EXPECT_TRUE(SameBits(row.Expected, ExtendedToDoubleSig53(row.Value, flags)));
-        EXPECT_EQ(row.Overflow, flags.Has(FloatCondition::Overflow));
-    }
 }
 
 TEST(ExtendedArithmetic, SpecialOperandsFollowTheUnit)

@@ -1,13 +1,14 @@
 #include "calculator/FloatEnv.h"
 
 #include "calculator/Texts.h"
+#include "testing/Capture.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
-#include <typeinfo>
 
 namespace {
 
@@ -19,14 +20,14 @@ const FloatFlags EveryCondition =
     FlagsOf({FloatCondition::InvalidOperation, FloatCondition::DenormalOperand, FloatCondition::ZeroDivide,
              FloatCondition::Overflow, FloatCondition::Underflow, FloatCondition::Inexact});
 
-// StandardControlWord's precision and rounding, with only the conditions of `unmasked` faulting.
-std::uint16_t Unmasking(FloatFlags unmasked)
-{
-    const unsigned masks = EveryCondition.Bits;
-    return static_cast<std::uint16_t>((StandardControlWord & ~masks) | (masks & ~unmasked.Bits));
-}
-
 using FloatEnvironment = TStandardEnvironment;
+
+// A row's expectation: `operation` throws ErrorClass with exactly the bytes of `message`.
+template <typename ErrorClass, typename Operation>
+std::function<void()> Throws(Operation operation, const char* message)
+{
+    return [operation, message] { EXPECT_THROW_MSG(operation(), ErrorClass, message); };
+}
 
 TEST_F(FloatEnvironment, FaultsOnlyOnTheUnmaskedConditions)
 {
@@ -67,37 +68,29 @@ TEST_F(FloatEnvironment, EachUnmaskedConditionThrowsItsError)
     struct Row {
         const char* Text;
         FloatFlags Unmasked;
-        std::function<void()> Operation;
-        const std::type_info& Class;
-        const char* Message;
+        std::function<void()> Expect;
     };
     const Row rows[] = {
-        {"0 / 0", only(FloatCondition::InvalidOperation), [&] { Divide(Zero, Zero); }, typeid(EInvalidOp),
-         InvalidOpMessage},
-        {"2 / 0", only(FloatCondition::ZeroDivide), [&] { Divide(Two, Zero); }, typeid(EZeroDivide), ZeroDivideMessage},
-        {"a subnormal double", only(FloatCondition::DenormalOperand), [] { Widen(5e-324); }, typeid(EUnderflow),
-         UnderflowMessage},
-        {"beyond the largest", only(FloatCondition::Overflow), [&] { Multiply(Largest, Two); }, typeid(EOverflow),
-         OverflowMessage},
+        {"0 / 0", only(FloatCondition::InvalidOperation),
+         Throws<EInvalidOp>([&] { Divide(Zero, Zero); }, InvalidOpMessage)},
+        {"2 / 0", only(FloatCondition::ZeroDivide), Throws<EZeroDivide>([&] { Divide(Two, Zero); }, ZeroDivideMessage)},
+        {"a subnormal double", only(FloatCondition::DenormalOperand),
+         Throws<EUnderflow>([] { Widen(5e-324); }, UnderflowMessage)},
+        {"beyond the largest", only(FloatCondition::Overflow),
+         Throws<EOverflow>([&] { Multiply(Largest, Two); }, OverflowMessage)},
         {"below the smallest normal", only(FloatCondition::Underflow),
-         [&] { Multiply(smallestNormalAndABit, threeQuarters); }, typeid(EUnderflow), UnderflowMessage},
-        {"1 / 3", only(FloatCondition::Inexact), [&] { Divide(one, ExtendedFromUint64(3)); }, typeid(EInvalidOp),
-         InvalidOpMessage},
-        {"overflow comes before inexact", EveryCondition, [&] { Multiply(Largest, Two); }, typeid(EOverflow),
-         OverflowMessage},
-        {"a denormal operand comes before underflow", EveryCondition, [&] { Multiply(denormal, threeQuarters); },
-         typeid(EUnderflow), UnderflowMessage},
+         Throws<EUnderflow>([&] { Multiply(smallestNormalAndABit, threeQuarters); }, UnderflowMessage)},
+        {"1 / 3", only(FloatCondition::Inexact),
+         Throws<EInvalidOp>([&] { Divide(one, ExtendedFromUint64(3)); }, InvalidOpMessage)},
+        {"overflow comes before inexact", EveryCondition,
+         Throws<EOverflow>([&] { Multiply(Largest, Two); }, OverflowMessage)},
+        {"a denormal operand comes before underflow", EveryCondition,
+         Throws<EUnderflow>([&] { Multiply(denormal, threeQuarters); }, UnderflowMessage)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Text);
         SetFloatEnvironment(Unmasking(row.Unmasked), {});
-        try {
-            row.Operation();
-            ADD_FAILURE() << "nothing thrown";
-        } catch (const EMathError& error) {
-            EXPECT_EQ(std::string(row.Class.name()), typeid(error).name());
-            EXPECT_EQ(std::string(row.Message), error.Message());
-        }
+        row.Expect();
     }
 }
 
@@ -125,22 +118,39 @@ TEST_F(FloatEnvironment, MaskedScopeRestoresTheCallersWordOnEveryExit)
     EXPECT_EQ(unmasked, ControlWord());
 }
 
+// The narrowing at the double range's ends, as the emulation gives it (ExtendedToDoubleSig53: an
+// infinity and the Overflow flag at the rounding bound) and as the calculator stores it
+// (DoubleFromExtended: EOverflow there, under the standard word).
 TEST_F(FloatEnvironment, NarrowsAtTheDoubleBounds)
 {
     struct Row {
         const char* Text;
         Extended Value;
         double Expected;
+        bool Overflow;
     };
     const Row rows[] = {
-        {"just below 2^1024 - 2^970: the largest double", {0xFFFFFFFFFFFFFBFF, 0x43FE}, 0x1.fffffffffffffp1023},
-        {"smallest normal", {0x8000000000000000, 0x3C01}, 0x1p-1022},
-        {"negative zero", {0, 0x8000}, NegativeZero()},
-        {"half the smallest subnormal ties to zero", {0x8000000000000000, 0x3FFF - 1075}, 0.0},
+        {"largest double", {0xFFFFFFFFFFFFF800, 0x43FE}, 0x1.fffffffffffffp1023, false},
+        {"just below 2^1024 - 2^970: the largest double", {0xFFFFFFFFFFFFFBFF, 0x43FE}, 0x1.fffffffffffffp1023, false},
+        {"2^1024 - 2^970", {0xFFFFFFFFFFFFFC00, 0x43FE}, HUGE_VAL, true},
+        {"negative bound", {0xFFFFFFFFFFFFFC00, 0xC3FE}, -HUGE_VAL, true},
+        {"2^1024", {0x8000000000000000, 0x43FF}, HUGE_VAL, true},
+        {"smallest normal", {0x8000000000000000, 0x3C01}, 0x1p-1022, false},
+        {"smallest subnormal", {0x8000000000000000, 0x3FFF - 1074}, 0x1p-1074, false},
+        {"half the smallest subnormal: tie to zero", {0x8000000000000000, 0x3FFF - 1075}, 0.0, false},
+        {"just above half the smallest subnormal", {0x8000000000000001, 0x3FFF - 1075}, 0x1p-1074, false},
+        {"negative tiny", {0x8000000000000000, 0xBFFF - 1100}, NegativeZero(), false},
+        {"negative zero", {0, 0x8000}, NegativeZero(), false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Text);
-        EXPECT_TRUE(SameBits(row.Expected, DoubleFromExtended(row.Value)));
+        FloatFlags flags;
+        EXPECT_TRUE(SameBits(row.Expected, ExtendedToDoubleSig53(row.Value, flags)));
+        EXPECT_EQ(row.Overflow, flags.Has(FloatCondition::Overflow));
+        if (row.Overflow)
+            EXPECT_THROW_MSG(DoubleFromExtended(row.Value), EOverflow, OverflowMessage);
+        else
+            EXPECT_TRUE(SameBits(row.Expected, DoubleFromExtended(row.Value)));
     }
 }
 

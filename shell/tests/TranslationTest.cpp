@@ -1,6 +1,6 @@
 #include "shell/tests/TestApplication.h"
 
-#include "calculator/TextToNumber.h"
+#include "calculator/Errors.h"
 #include "calculator/Texts.h"
 #include "shell/Accessibility.h"
 #include "shell/ErrorBox.h"
@@ -25,7 +25,9 @@ namespace {
 // The locale is the user's before the application object exists, as it is for the program.
 const bool JapaneseLocale = qputenv("LC_ALL", "ja_JP.UTF-8");
 
-TEST_F(TShownForm1, ContextMenuOfFieldReadsJapanese)
+using Form1InJapanese = TShownForm1;
+
+TEST_F(Form1InJapanese, ContextMenuOfFieldReadsJapanese)
 {
     if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_ja.qm"))
         GTEST_SKIP() << "Qt's Japanese translations (qt6-translations-l10n) are not installed";
@@ -51,7 +53,7 @@ bool HasKanji(const QString& text)
 }
 
 // The names that assistive technology speaks are Japanese; what the window shows is unchanged.
-TEST_F(TShownForm1, AccessibleNamesReadJapanese)
+TEST_F(Form1InJapanese, AccessibleNamesReadJapanese)
 {
     struct Row {
         const char* control;
@@ -82,7 +84,7 @@ TEST_F(TShownForm1, AccessibleNamesReadJapanese)
 }
 
 // What a screen reader says of the division-by-zero text and of each error is Japanese, in kana.
-TEST_F(TShownForm1, SpokenTextsReadAsKana)
+TEST_F(Form1InJapanese, SpokenTextsReadAsKana)
 {
     ASSERT_TRUE(JapaneseLocale);
     const EConvertError convert(ConvertErrorMessage("x"), "x");
@@ -116,7 +118,7 @@ public:
     }
 };
 
-TEST_F(TShownForm1, ErrorBoxButtonShowsNoIcon)
+TEST_F(Form1InJapanese, ErrorBoxButtonShowsNoIcon)
 {
     QApplication::setStyle(new TButtonIconStyle);
     const TSeenBox seen = SeeErrorBox([] { TestApp().HandleException(EConvertError(ConvertErrorMessage("x"), "x")); });
