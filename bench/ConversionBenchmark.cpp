@@ -156,7 +156,7 @@ void WriteDisplayTextBenchmark(benchmark::State& state, const Corpus& (*corpus)(
 {
     ResetFloatingPoint();
     const auto& values = corpus().Values;
-    char buffer[64];
+    char buffer[DisplayTextBufferSize];
     for (auto _ : state)
         for (const double value : values) {
             benchmark::DoNotOptimize(WriteDisplayText(value, buffer));

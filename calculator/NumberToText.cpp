@@ -51,10 +51,12 @@ int ScaleToEighteenDigits(Extended magnitude, Extended& scaled)
     }
 }
 
-// The layout copies and fills in blocks of sixteen bytes, which a buffer of 64 has room for after
-// the at most 22 that it keeps, and moves on by the count it means: no call for a short copy.
+// The layout copies and fills in blocks of sixteen bytes, which the output buffer has room for
+// after the at most 22 that it keeps, and moves on by the count it means: no call for a short copy.
 constexpr std::size_t Block = 16;
+constexpr std::size_t LongestDisplayText = 22;
 static_assert(sizeof DecimalForm::Digits >= DisplayPrecision + Block);
+static_assert(DisplayTextBufferSize >= LongestDisplayText + Block);
 
 // The length of the form's digits, at most DisplayPrecision: its first zero byte, which the lowest of the flags
 // (w − 0x01…01) & ~w & 0x80…80 marks in its word (a flag above a zero byte may be false).
@@ -156,7 +158,7 @@ std::size_t FormatGeneral(const DecimalForm& form, char separator, char* out)
     return static_cast<std::size_t>(out - start);
 }
 
-std::size_t WriteDisplayText(const double& value, char* out)
+std::size_t WriteDisplayText(const double& value, char (&out)[DisplayTextBufferSize])
 {
     // The bits are copied out of the caller's object before anything handles the value as a
     // number: a load into an x87 register, which some compilers use even to copy a double or
@@ -171,6 +173,6 @@ std::size_t WriteDisplayText(const double& value, char* out)
 
 AnsiString NumberToDisplayText(const double& value)
 {
-    char buffer[64];
+    char buffer[DisplayTextBufferSize];
     return AnsiString(buffer, WriteDisplayText(value, buffer));
 }
