@@ -28,7 +28,8 @@ double DoubleFromExtended(Extended value);
 // are read: precision and rounding are always 64 bits and to nearest.
 inline std::uint16_t ControlWord();
 inline FloatFlags StatusFlags();
-// The one setter of the environment.
+// Sets the whole environment. The status is written besides only by SignalConditions and
+// ClearFlagsAndSignal below, as the operations meet their conditions.
 void SetFloatEnvironment(std::uint16_t controlWord, FloatFlags status);
 
 // Clears the status flags and loads StandardControlWord. Runs at start-up and in the
