@@ -225,7 +225,7 @@ protected:
 
 }  // namespace
 
-void MakeEntryField(QLineEdit& field)
+void TellFocusBeforeCaret(QLineEdit& field)
 {
     field.installEventFilter(new TFocusOrder(&field));
     // A new line edit has told of no caret yet and tells of it at its first focus, while it takes
@@ -280,7 +280,7 @@ void TAnnouncer::Announce(const QString& text)
 
 QAccessibleInterface* NamedTextAccessible(QWidget* widget) { return new TNamedTextAccessible(widget); }
 
-QAccessibleInterface* CalculatorAccessible(const QString& /*className*/, QObject* object)
+QAccessibleInterface* AnnouncerAndEntryFieldAccessible(const QString& /*className*/, QObject* object)
 {
     if (auto* announcer = qobject_cast<TAnnouncer*>(object))
         return new TAnnouncerAccessible(announcer);

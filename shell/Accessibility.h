@@ -42,7 +42,7 @@ private:
 
 // Tells assistive technology of the entry field's caret and selection only after its focus, in
 // the order a screen reader expects: Qt tells of them first when the field takes the focus.
-void MakeEntryField(QLineEdit& field);
+void TellFocusBeforeCaret(QLineEdit& field);
 
 // `widget` as a static text whose text, to assistive technology, is its accessible name.
 QAccessibleInterface* NamedTextAccessible(QWidget* widget);
@@ -52,4 +52,4 @@ QAccessibleInterface* NamedTextAccessible(QWidget* widget);
 // attributes, none, run over its whole text (Qt's own gives runs of no length, and a screen reader
 // then reads the field short). An accessibility factory, which the application installs; null for
 // every other object.
-QAccessibleInterface* CalculatorAccessible(const QString& className, QObject* object);
+QAccessibleInterface* AnnouncerAndEntryFieldAccessible(const QString& className, QObject* object);

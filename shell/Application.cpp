@@ -143,7 +143,7 @@ TApplication::TApplication(char* programName) : QApplication(StartArguments(prog
     setApplicationName(QStringLiteral(CALCULATOR_APP_ID));
 
     QAccessible::installFactory(ErrorBoxAccessible);
-    QAccessible::installFactory(CalculatorAccessible);
+    QAccessible::installFactory(AnnouncerAndEntryFieldAccessible);
 
     // Qt's own texts, in the field's context menu and on the box's button, in the user's language;
     // and beside them the program's texts that only assistive technology sees. The program's
