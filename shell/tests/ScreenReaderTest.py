@@ -156,7 +156,7 @@ class Session:
         self.speech.settle()
 
         self.errors = open(f"{folder}/log/calculator.log", "w")
-        self.mark = self.speech.mark()
+        self.before_start = self.speech.mark()
         calculator = start([program], env=self.environment, stderr=self.errors)
         self.watched.append((calculator, "the calculator"))
 
@@ -200,9 +200,9 @@ def phase(title, said):
 def start_up(session):
     """1. The window and the focused key."""
     plus = session.names["plus"]
-    session.wait_for(f"\"{plus}\"", session.mark, says(plus))
+    session.wait_for(f"\"{plus}\"", session.before_start, says(plus))
     session.speech.settle()
-    phase("start-up", session.speech.since(session.mark))
+    phase("start-up", session.speech.since(session.before_start))
 
 
 def two_plus_three(session):
