@@ -16,7 +16,9 @@ debianMirror() {
 }
 
 # makeRoot RELEASE FOLDER: a minbase root of RELEASE from the mirror, with this machine's name
-# server; debootstrap's log is shown only when it fails.
+# server; debootstrap's log is shown only when it fails. The root's apt accepts a Release file past
+# its Valid-Until date: a mirror may serve a snapshot of unstable older than that, and the root is
+# thrown away after the check.
 makeRoot() {
   local release=$1 root=$2 log
   DebianRoots+=("$root")
@@ -28,6 +30,7 @@ makeRoot() {
   fi
   rm -f "$log"
   cp /etc/resolv.conf "$root/etc/resolv.conf"
+  echo 'Acquire::Check-Valid-Until "false";' >"$root/etc/apt/apt.conf.d/99calculator-snapshot"
 }
 
 # mountSystem ROOT: /proc, /sys, /dev, its terminals and shared memory inside ROOT.

@@ -86,10 +86,19 @@ protected:
     QString Text() const override { return static_cast<const TAnnouncer*>(widget())->Text(); }
 };
 
-// A text told as its accessible name says it.
+// A text told as its accessible name says it. Not focusable to assistive technology, though the
+// widget takes the focus by click for selecting and copying: Tab never reaches it, and a screen
+// reader may leave out a focusable text when it reads an alert's message (Orca 51 does).
 class TNamedTextAccessible : public TReadOnlyTextAccessible {
 public:
     explicit TNamedTextAccessible(QWidget* widget) : TReadOnlyTextAccessible(widget, QAccessible::StaticText, false) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = TReadOnlyTextAccessible::state();
+        state.focusable = false;
+        return state;
+    }
 
 protected:
     QString Text() const override { return widget()->accessibleName(); }

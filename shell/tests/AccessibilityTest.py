@@ -1,11 +1,12 @@
 #!/usr/bin/python3
 """The calculator as a screen reader meets it, through AT-SPI.
 
-Run inside a private session bus (dbus-run-session) with the program as the argument. Starts a
-virtual X server, the accessibility bus and the program, and from the keyboard:
+Run inside a private session bus (dbus-run-session) with the program and the accessibility bus's
+launcher as the arguments; skips (status 77) where there is no launcher. Starts a virtual X
+server, the accessibility bus and the program, and from the keyboard:
 1. presses Enter on the "＋" key with the field empty, and checks that the box is an alert whose
-   message is the name of a label inside it, told once (not as its description too), with the
-   focus on OK;
+   message is the name of a label inside it, told once (not as its description too) and not
+   focusable (a screen reader may leave a focusable label out of an alert), with the focus on OK;
 2. tabs into the field: its focus comes before its caret;
 3. types 25, leaves the field and tabs back into it: its one attribute run covers its text.
 Every process it starts it stops by its id.
@@ -17,7 +18,8 @@ import time
 
 from gi.repository import GLib
 
-from Processes import start, stop_all
+from Processes import start, start_xvfb, stop_all
+from QtWarnings import program_warnings
 
 # The message as it is told in an English locale, in words.
 MESSAGE = "'' is not a floating-point number."
@@ -45,18 +47,16 @@ def descendants(accessible):
 
 
 def main():
-    program = sys.argv[1]
-    read_end, write_end = os.pipe()
-    # -noreset: the server would reset when the bus launcher, its first client, lets go, and drop
-    # the calculator if it connected just then.
-    start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"],
-          pass_fds=[write_end], stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    display = ":" + os.read(read_end, 16).decode().strip()
+    program, launcher = sys.argv[1], sys.argv[2]
+    if not os.access(launcher, os.X_OK):
+        print(f"SKIP: no AT-SPI bus launcher (at-spi-bus-launcher) was found when the build was configured "
+              f"({launcher}); at-spi2-core provides it")
+        sys.exit(77)
+    display = start_xvfb()
     environment = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                        LC_ALL="C.UTF-8", LANGUAGE="")
     os.environ["DISPLAY"] = display
-    start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env=environment)
+    start([launcher, "--launch-immediately"], env=environment)
 
     import pyatspi  # after the accessibility bus is there
 
@@ -88,18 +88,22 @@ def main():
     box = wait_for("an alert", alert)
     # A static text is a label to Qt before 6.8.
     text_roles = {pyatspi.ROLE_LABEL, getattr(pyatspi, "ROLE_STATIC", pyatspi.ROLE_LABEL)}
-    labels = [child.name for child in descendants(box) if child.getRole() in text_roles and child.name]
+    texts = [child for child in descendants(box) if child.getRole() in text_roles and child.name]
+    labels = [text.name for text in texts]
+    focusable = [text.name for text in texts if text.getState().contains(pyatspi.STATE_FOCUSABLE)]
     buttons = [child for child in descendants(box) if child.getRole() == pyatspi.ROLE_PUSH_BUTTON]
     focused = wait_for("the focus on OK", lambda: next(
         (button for button in buttons if button.getState().contains(pyatspi.STATE_FOCUSED)), None))
     print(f"opened: {box.getRoleName()} \"{box.name}\", description \"{box.description}\"; "
-          f"labels {labels}; focus on {focused.getRoleName()} \"{focused.name}\"")
+          f"labels {labels}, focusable {focusable}; focus on {focused.getRoleName()} \"{focused.name}\"")
 
     failures = []
     if box.description:
         failures.append(f"description {box.description!r}: the message would be told twice")
     if labels != [MESSAGE]:
         failures.append(f"labels {labels!r}")
+    if focusable:
+        failures.append(f"focusable labels {focusable!r}: a screen reader may leave them out of the alert")
     if focused.name != "OK":
         failures.append(f"focus on {focused.name!r}")
     focused.queryAction().doAction(0)  # closes the box
@@ -137,7 +141,7 @@ def main():
         failures.append(f"the attribute run at 0 is {run_start} to {run_end}")
     # 4. Qt's bridge had nothing to warn of: no event from an object without the interface it needs.
     program_process.terminate()
-    warnings = [line for line in program_process.communicate(timeout=10)[1].splitlines() if "qt.accessibility" in line]
+    warnings = program_warnings(program_process.communicate(timeout=10)[1].splitlines())
     if warnings:
         failures.append(f"Qt warned: {warnings}")
     if failures:

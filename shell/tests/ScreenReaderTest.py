@@ -1,11 +1,11 @@
 #!/usr/bin/python3
 """What the Orca screen reader says while the calculator is used from the keyboard alone.
 
-Run with the program and a locale as arguments. It runs itself again in a PID namespace of its
-own, with its own /proc, where the machine allows one, and in a private session bus: Orca refuses
-to start while another Orca of the same user runs, and an Orca of the user's own is then out of
-its sight and out of its reach. Where no namespace can be made and another Orca runs, it skips
-(status 77) and says why.
+Run with the program, a locale and the accessibility bus's launcher as arguments. It runs itself
+again in a PID namespace of its own, with its own /proc, where the machine allows one, and in a
+private session bus: Orca refuses to start while another Orca of the same user runs, and an Orca
+of the user's own is then out of its sight and out of its reach. Where no namespace can be made
+and another Orca runs, or where there is no launcher, it skips (status 77) and says why.
 
 Starts a virtual X server, a window manager, the accessibility bus, speech-dispatcher (espeak-ng,
 sound to ALSA's null device, every message logged), Orca and the program, all with their
@@ -27,7 +27,8 @@ import sys
 import tempfile
 import time
 
-from Processes import start, stop_all
+from Processes import start, start_xvfb, stop_all
+from QtWarnings import program_warnings
 
 # The keys' and the field's names and the words for a bad entry and a division by zero, as the
 # locale gives them.
@@ -86,7 +87,7 @@ class Speech:
         self.refresh()
         return self.said[mark:]
 
-    def settle(self, watched, quiet=1.5):
+    def settle(self, quiet=1.5):
         """Waits until nothing more has been said for `quiet` seconds; at most WAIT_SECONDS."""
         end = time.monotonic() + WAIT_SECONDS
         count, since = self.mark(), time.monotonic()
@@ -117,148 +118,167 @@ def configure_speech(folder):
                    'LogLevel 5\nLogDir "stdout"\nDisableAutoSpawn\n')
 
 
-def main(folder):
-    program, locale = sys.argv[1], sys.argv[2]
-    names = NAMES["ja" if locale.startswith("ja") else "en"]
-    for sub in ["run", "config", "data", "cache", "log", "orca"]:
-        os.makedirs(f"{folder}/{sub}", mode=0o700)
-    configure_speech(f"{folder}/config")
+def says(text):
+    return lambda said: any(text in line for line in said)
 
-    read_end, write_end = os.pipe()
-    # -noreset: the server would reset when its first client lets go, and drop the others.
-    start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"],
-          pass_fds=[write_end], stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    display = ":" + os.read(read_end, 16).decode().strip()
-    socket = f"{folder}/run/speechd.sock"
-    environment = dict(os.environ, DISPLAY=display, HOME=folder, XDG_RUNTIME_DIR=f"{folder}/run",
-                       XDG_CONFIG_HOME=f"{folder}/config", XDG_DATA_HOME=f"{folder}/data",
-                       XDG_CACHE_HOME=f"{folder}/cache", GSETTINGS_BACKEND="memory",
-                       LANG=locale, LC_ALL=locale, LANGUAGE="", SPEECHD_ADDRESS=f"unix_socket:{socket}",
-                       QT_QPA_PLATFORM="xcb")
-    quiet = {"env": environment, "stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
-    start(["openbox"], **quiet)
-    start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], **quiet)
-    log = f"{folder}/log/speech-dispatcher.log"
-    with open(log, "wb") as output:
-        speechd = start(["speech-dispatcher", "--run-single", "--timeout", "0", "--config-dir",
-                         f"{folder}/config/speech-dispatcher", "--socket-path", socket], env=environment,
-                        stdout=output, stderr=subprocess.STDOUT)
-    speech = Speech(log, socket)
-    speech.wait_for("nothing: speech-dispatcher did not start", 0, lambda said: os.path.exists(socket),
-                    [(speechd, "speech-dispatcher")])
-    orca = start(["orca", "--user-prefs", f"{folder}/orca", "--debug-file", f"{folder}/log/orca.log"], **quiet)
-    watched = [(speechd, "speech-dispatcher"), (orca, "Orca (is another Orca running for this user?)")]
-    speech.wait_for("that it is on", 0, lambda said: len(said) > 0, watched)
-    speech.settle(watched)
 
-    def key(*keys):
-        subprocess.run(["xdotool", "key", "--delay", "150", *keys], env=environment, timeout=60, check=True)
+class Session:
+    """A desktop with Orca listening, the calculator in it, and what went wrong so far."""
 
-    def says(text):
-        return lambda said: any(text in line for line in said)
+    def __init__(self, folder, program, locale, launcher):
+        self.folder = folder
+        self.names = NAMES["ja" if locale.startswith("ja") else "en"]
+        self.failures = []
+        for sub in ["run", "config", "data", "cache", "log", "orca"]:
+            os.makedirs(f"{folder}/{sub}", mode=0o700)
+        configure_speech(f"{folder}/config")
 
-    def phase(title, mark, said):
-        print(f"{title}: {' / '.join(said)}")
+        socket = f"{folder}/run/speechd.sock"
+        self.environment = dict(os.environ, DISPLAY=start_xvfb(), HOME=folder, XDG_RUNTIME_DIR=f"{folder}/run",
+                                XDG_CONFIG_HOME=f"{folder}/config", XDG_DATA_HOME=f"{folder}/data",
+                                XDG_CACHE_HOME=f"{folder}/cache", GSETTINGS_BACKEND="memory",
+                                LANG=locale, LC_ALL=locale, LANGUAGE="", SPEECHD_ADDRESS=f"unix_socket:{socket}",
+                                QT_QPA_PLATFORM="xcb")
+        quiet = {"env": self.environment, "stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
+        start(["openbox"], **quiet)
+        start([launcher, "--launch-immediately"], **quiet)
+        log = f"{folder}/log/speech-dispatcher.log"
+        with open(log, "wb") as output:
+            speechd = start(["speech-dispatcher", "--run-single", "--timeout", "0", "--config-dir",
+                             f"{folder}/config/speech-dispatcher", "--socket-path", socket], env=self.environment,
+                            stdout=output, stderr=subprocess.STDOUT)
+        self.speech = Speech(log, socket)
+        self.speech.wait_for("nothing: speech-dispatcher did not start", 0, lambda said: os.path.exists(socket),
+                             [(speechd, "speech-dispatcher")])
+        orca = start(["orca", "--user-prefs", f"{folder}/orca", "--debug-file", f"{folder}/log/orca.log"], **quiet)
+        self.watched = [(speechd, "speech-dispatcher"), (orca, "Orca (is another Orca running for this user?)")]
+        self.wait_for("that it is on", 0, lambda said: len(said) > 0)
+        self.speech.settle()
 
-    failures = []
+        self.errors = open(f"{folder}/log/calculator.log", "w")
+        self.before_start = self.speech.mark()
+        calculator = start([program], env=self.environment, stderr=self.errors)
+        self.watched.append((calculator, "the calculator"))
 
-    def press(title, what, found):
+    def wait_for(self, what, mark, found):
+        return self.speech.wait_for(what, mark, found, self.watched)
+
+    def key(self, *keys):
+        subprocess.run(["xdotool", "key", "--delay", "150", *keys], env=self.environment, timeout=60, check=True)
+
+    def keys_until(self, keys, name):
+        """Presses `keys` and waits until Orca has said the name `name` of the locale's."""
+        mark = self.speech.mark()
+        self.key(*keys)
+        self.wait_for(f"\"{self.names[name]}\"", mark, says(self.names[name]))
+
+    def press(self, title, what, found):
         """Presses Enter on the focused key; returns what is said until `found` holds, and 2 s more."""
-        mark = speech.mark()
-        key("Return")
-        speech.wait_for(what, mark, found, watched)
+        mark = self.speech.mark()
+        self.key("Return")
+        self.wait_for(what, mark, found)
         time.sleep(2)
-        said = speech.since(mark)
-        phase(title, mark, said)
+        said = self.speech.since(mark)
+        phase(title, said)
         return said
 
-    def said_once(said, text, what):
+    def said_once(self, said, text, what):
         if sum(line.count(text) for line in said) != 1:
-            failures.append(f"{what} {text!r} is not said once: {said}")
+            self.failures.append(f"{what} {text!r} is not said once: {said}")
 
-    # 1. Start-up: the window and the focused key.
-    mark = speech.mark()
-    errors = open(f"{folder}/log/calculator.log", "w")
-    calculator = start([program], env=environment, stderr=errors)
-    watched.append((calculator, "the calculator"))
-    speech.wait_for(f"\"{names['plus']}\"", mark, says(names["plus"]), watched)
-    speech.settle(watched)
-    phase("start-up", mark, speech.since(mark))
+    def program_warnings(self):
+        time.sleep(2)
+        self.errors.flush()
+        with open(f"{self.folder}/log/calculator.log") as log:
+            return program_warnings(log)
 
-    # 2. 2 + 3 =: into the field, 2, back to "+", Enter; into the field, 3, back to "=", Enter.
-    mark = speech.mark()
-    key(*["Tab"] * 5)
-    speech.wait_for(f"\"{names['field']}\"", mark, says(names["field"]), watched)
-    mark = speech.mark()
-    key("2", *["shift+Tab"] * 5)
-    speech.wait_for(f"\"{names['plus']}\"", mark, says(names["plus"]), watched)
-    mark = speech.mark()
-    key("Return", *["Tab"] * 5)
-    speech.wait_for(f"\"{names['field']}\"", mark, says(names["field"]), watched)
-    key("3", "shift+Tab")
-    speech.wait_for(f"\"{names['equals']}\"", mark, says(names["equals"]), watched)
-    said = press("after 2 + 3 =", "the result 5", lambda said: "5" in said)
+
+def phase(title, said):
+    print(f"{title}: {' / '.join(said)}")
+
+
+def start_up(session):
+    """1. The window and the focused key."""
+    plus = session.names["plus"]
+    session.wait_for(f"\"{plus}\"", session.before_start, says(plus))
+    session.speech.settle()
+    phase("start-up", session.speech.since(session.before_start))
+
+
+def two_plus_three(session):
+    """2. 2 + 3 =: into the field, 2, back to "+", Enter; into the field, 3, back to "=", Enter."""
+    session.keys_until(["Tab"] * 5, "field")
+    session.keys_until(["2", *["shift+Tab"] * 5], "plus")
+    session.keys_until(["Return", *["Tab"] * 5], "field")
+    session.keys_until(["3", "shift+Tab"], "equals")
+    said = session.press("after 2 + 3 =", "the result 5", lambda said: "5" in said)
     if said.count("5") != 1:
-        failures.append(f"the result is said {said.count('5')} times: {said}")
+        session.failures.append(f"the result is said {said.count('5')} times: {said}")
 
-    # 3. Into the field that holds the result.
-    mark = speech.mark()
-    key("Tab")
-    said = speech.wait_for(f"\"{names['field']}\"", mark, says(names["field"]), watched)
+
+def into_the_result(session):
+    """3. Into the field that holds the result: the field first, then its text."""
+    field = session.names["field"]
+    mark = session.speech.mark()
+    session.key("Tab")
+    session.wait_for(f"\"{field}\"", mark, says(field))
     time.sleep(2)
-    said = speech.since(mark)
-    phase("Tab into the result", mark, said)
-    # The field first, then its text: a text read before the field's name belongs to no field.
-    named = next((index for index, line in enumerate(said) if names["field"] in line), len(said))
+    said = session.speech.since(mark)
+    phase("Tab into the result", said)
+    # A text read before the field's name belongs to no field.
+    named = next((index for index, line in enumerate(said) if field in line), len(said))
     if not any("5" in line for line in said[named:]):
-        failures.append(f"the field is not read with its number after its name: {said}")
+        session.failures.append(f"the field is not read with its number after its name: {said}")
 
-    # 4. A text that is not a number, then "=": the box, its message in the locale's words.
-    key("x", "shift+Tab")
-    speech.wait_for(f"\"{names['equals']}\"", mark, says(names["equals"]), watched)
-    said_once(press("the box opens", "OK", says("OK")), names["not a number"], "the message")
-    mark = speech.mark()
-    key("Escape")
-    speech.wait_for(f"\"{names['equals']}\" again", mark, says(names["equals"]), watched)
 
-    # 5. 1 ÷ 0 =: the division-by-zero text, in the locale's words.
-    mark = speech.mark()
-    key("Tab", "1", "shift+Tab", "shift+Tab")
-    speech.wait_for(f"\"{names['divide']}\"", mark, says(names["divide"]), watched)
-    mark = speech.mark()
-    key("Return", "Tab", "Tab")
-    speech.wait_for(f"\"{names['field']}\"", mark, says(names["field"]), watched)
-    mark = speech.mark()
-    key("0", "shift+Tab")
-    speech.wait_for(f"\"{names['equals']}\"", mark, says(names["equals"]), watched)
-    words = names["division by zero"]
-    said_once(press("after 1 ÷ 0 =", f"{words!r}", says(words)), words, "the division by zero")
+def not_a_number(session):
+    """4. A text that is not a number, then "=": the box, its message in the locale's words."""
+    session.keys_until(["x", "shift+Tab"], "equals")
+    message = session.names["not a number"]
+    session.said_once(session.press("the box opens", "OK", says("OK")), message, "the message")
+    session.keys_until(["Escape"], "equals")
 
-    # 6. "=" again, on the division's text: the box once more, its new message once. On a loaded
-    # machine Orca 48 now and then presents a shown-again alert without its label; the box is then
-    # opened once more, and only a second miss fails.
-    second = names["not a number"].split("'")[-1]
-    said = press("the box again", "OK", says("OK"))
+
+def division_by_zero(session):
+    """5. 1 ÷ 0 =: the division-by-zero text, in the locale's words."""
+    session.keys_until(["Tab", "1", "shift+Tab", "shift+Tab"], "divide")
+    session.keys_until(["Return", "Tab", "Tab"], "field")
+    session.keys_until(["0", "shift+Tab"], "equals")
+    words = session.names["division by zero"]
+    session.said_once(session.press("after 1 ÷ 0 =", f"{words!r}", says(words)), words, "the division by zero")
+
+
+def box_again(session):
+    """6. "=" again, on the division's text: the box once more, its new message once.
+
+    On a loaded machine Orca 48 now and then presents a shown-again alert without its label; the
+    box is then opened once more, and only a second miss fails.
+    """
+    second = session.names["not a number"].split("'")[-1]
+    said = session.press("the box again", "OK", says("OK"))
     if sum(line.count(second) for line in said) == 0:
         print("the second message was not said; the box once more")
-        mark = speech.mark()
-        key("Escape")
-        speech.wait_for(f"\"{names['equals']}\" again", mark, says(names["equals"]), watched)
-        said = press("the box once more", "OK", says("OK"))
-    said_once(said, second, "the second message")
-    key("Escape")
+        session.keys_until(["Escape"], "equals")
+        said = session.press("the box once more", "OK", says("OK"))
+    session.said_once(said, second, "the second message")
+    session.key("Escape")
 
-    # Qt's bridge had nothing to warn of, but a screen reader's subscription that it does not know.
-    time.sleep(2)
-    errors.flush()
-    with open(f"{folder}/log/calculator.log") as log:
-        warnings = [line.strip() for line in log if "qt.accessibility" in line and "Subscription string" not in line]
+
+def main(folder):
+    program, locale, launcher = sys.argv[1:4]
+    if not os.access(launcher, os.X_OK):
+        print(f"SKIP: no AT-SPI bus launcher (at-spi-bus-launcher) was found when the build was configured "
+              f"({launcher}); at-spi2-core provides it")
+        sys.exit(77)
+    session = Session(folder, program, locale, launcher)
+    for step in [start_up, two_plus_three, into_the_result, not_a_number, division_by_zero, box_again]:
+        step(session)
+    # Qt's bridge had nothing to warn of but what is not the program's.
+    warnings = session.program_warnings()
     if warnings:
-        failures.append(f"Qt warned {len(warnings)} times, first: {warnings[0]}")
-
-    if failures:
-        sys.exit("FAIL: " + "; ".join(failures))
+        session.failures.append(f"Qt warned {len(warnings)} times, first: {warnings[0]}")
+    if session.failures:
+        sys.exit("FAIL: " + "; ".join(session.failures))
 
 
 def isolated():
