@@ -15,8 +15,10 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QTranslator>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <clocale>
@@ -203,9 +205,35 @@ void TApplication::ShowErrorBox(const TErrorMessage& message, QWidget* owner)
 
     if (window != nullptr) {
         window->activateWindow();
+        if (platformName() == QLatin1String("xcb"))
+            KeepActiveAfterBox(window, focus);
         if (focus != nullptr)
             focus->setFocus(Qt::ActiveWindowFocusReason);
     }
+}
+
+void TApplication::KeepActiveAfterBox(QWidget* window, QWidget* focus)
+{
+    // An X11 window manager that moved the focus to the window while the box was open (KWin, on
+    // a click on it) counts it active already when the box goes. Qt then sees the window gain the
+    // focus and lose it again, with no focus event after, and counts no window active: no key
+    // shows the focus, and Tab moves it unseen. A loss of the focus to nothing right after the
+    // box is that: Qt is told that the window is active again.
+    constexpr int SettleMilliseconds = 1000;
+    auto* watch = new QObject(window);
+    QTimer::singleShot(SettleMilliseconds, watch, &QObject::deleteLater);
+    connect(this, &QGuiApplication::focusWindowChanged, watch,
+            [watch, window = QPointer<QWidget>(window), focus = QPointer<QWidget>(focus)](QWindow* now) {
+                if (now != nullptr || window == nullptr || !window->isVisible())
+                    return;
+                watch->deleteLater();
+                QT_WARNING_PUSH
+                QT_WARNING_DISABLE_DEPRECATED
+                QApplication::setActiveWindow(window);
+                QT_WARNING_POP
+                if (focus != nullptr)
+                    focus->setFocus(Qt::ActiveWindowFocusReason);
+            });
 }
 
 QString TitleFromExecutablePath(const QByteArray& path)

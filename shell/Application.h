@@ -39,6 +39,10 @@ protected:
     virtual void ShowErrorBox(const TErrorMessage& message, QWidget* owner);
 
 private:
+    // After the box: keeps `window`, which the window system has active, active to Qt as well,
+    // with the focus on `focus`.
+    void KeepActiveAfterBox(QWidget* window, QWidget* focus);
+
     QString AppTitle;
 };
 

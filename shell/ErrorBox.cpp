@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <QTextEdit>
 #include <QTextOption>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -152,13 +154,37 @@ public:
         Ok->setFocus();
         adjustSize();
         move(screen->availableGeometry().center() - rect().center());
+        // A compositor that is not told that the box is modal (Qt before 6.8 tells none on
+        // Wayland) lets the user activate the window it blocks, or minimise the box alone: the
+        // window would then ignore every key and click, with no box in sight. The activation goes
+        // back to the box, shown again, once the window system has finished with it.
+        const QMetaObject::Connection guard = connect(
+            qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] { KeepActivation(); }, Qt::QueuedConnection);
         exec();
+        disconnect(guard);
         // Its window goes, as a closed message box's does, so that the window system activates
         // another; the box and what assistive technology knows of it stay.
         destroy();
     }
 
 private:
+    // Activates the box again when the focus has gone to a window of the program that it blocks.
+    // Another program's activation, or a menu or other popup of the box's own, is left alone.
+    void KeepActivation()
+    {
+        const QWindow* focus = QGuiApplication::focusWindow();
+        const QWindow* own = windowHandle();
+        if (!isVisible() || focus == nullptr || own == nullptr || focus == own || focus->transientParent() == own ||
+            QGuiApplication::modalWindow() != own)
+            return;
+        if (focus->type() != Qt::Window && focus->type() != Qt::Dialog)
+            return;
+        if (isMinimized())
+            showNormal();
+        raise();
+        activateWindow();
+    }
+
     QLabel* MakeIcon()
     {
         auto* icon = new QLabel;

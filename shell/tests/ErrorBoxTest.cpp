@@ -16,6 +16,7 @@
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -274,6 +275,34 @@ TEST(ErrorBox, CopiesTheMessageNotTheMarks)
         EXPECT_EQ(row.whole + sentence, whole.toStdString()) << "the whole text";
         EXPECT_EQ(oneLine ? row.firstLine + sentence : std::string(row.firstLine), firstLine.toStdString())
             << "the first line";
+    }
+}
+
+// The window system activates the window that the box blocks, with the box open or minimised
+// alone (a compositor that does not know the box is modal): the activation goes back to the box,
+// shown again, so that its keys still reach it and it is in sight.
+using ErrorBoxWhileOpen = TShownForm1;
+
+TEST_F(ErrorBoxWhileOpen, TakesTheActivationBackFromItsWindow)
+{
+    for (const bool minimised : {false, true}) {
+        SCOPED_TRACE(minimised ? "box minimised" : "box shown");
+        bool regained = false;
+        bool shown = false;
+        const auto raise = [] { TestApp().HandleException(EConvertError(ConvertErrorMessage("x"), "x")); };
+        WhileErrorBoxOpen(raise, [&](QDialog& box) {
+            if (!QTest::qWaitForWindowActive(&box))
+                return;
+            if (minimised)
+                box.showMinimized();
+            // What a click on the window does where the compositor lets it be activated.
+            Form.windowHandle()->requestActivate();
+            regained = QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == box.windowHandle(); }, 2000);
+            shown = box.isVisible() && !box.isMinimized();
+        });
+        EXPECT_TRUE(regained) << "the box is active again";
+        EXPECT_TRUE(shown) << "the box is in sight";
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&Form)) << "the window is active once the box is closed";
     }
 }
 
