@@ -104,9 +104,8 @@ protected:
     QString Text() const override { return widget()->accessibleName(); }
 };
 
-// The entry field's object name, which it has from its creation on, before Qt may ask for its
-// accessible interface and keep the first one it gets.
-constexpr char EntryFieldName[] = "Edit1";
+// Set on the line edit presented as the entry field.
+constexpr char EntryField[] = "CalculatorEntryField";
 // Set while the field takes the focus, until assistive technology has been told of that.
 constexpr char TakingFocus[] = "CalculatorTakingFocus";
 
@@ -234,6 +233,17 @@ protected:
 
 }  // namespace
 
+void PresentAsEntryField(QLineEdit& field)
+{
+    field.setProperty(EntryField, true);
+    // Qt keeps the first interface it makes for a widget, and makes one for each change it tells
+    // of as the window is built (Qt 6.4 even with no assistive technology active): one made before
+    // the mark is Qt's own line edit's, and goes.
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&field);
+    if (made != nullptr && dynamic_cast<TEntryFieldAccessible*>(made) == nullptr)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
 void TellFocusBeforeCaret(QLineEdit& field)
 {
     field.installEventFilter(new TFocusOrder(&field));
@@ -294,7 +304,7 @@ QAccessibleInterface* AnnouncerAndEntryFieldAccessible(const QString& /*classNam
     if (auto* announcer = qobject_cast<TAnnouncer*>(object))
         return new TAnnouncerAccessible(announcer);
     auto* field = qobject_cast<QLineEdit*>(object);
-    if (field != nullptr && field->objectName() == QLatin1String(EntryFieldName))
+    if (field != nullptr && field->property(EntryField).toBool())
         return new TEntryFieldAccessible(field);
     return nullptr;
 }

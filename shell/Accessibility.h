@@ -40,6 +40,10 @@ private:
     QString Announced;
 };
 
+// Has assistive technology see `field` as the calculator's entry field, through the factory below;
+// an interface Qt made for it before is dropped.
+void PresentAsEntryField(QLineEdit& field);
+
 // Tells assistive technology of the entry field's caret and selection only after its focus, in
 // the order a screen reader expects: Qt tells of them first when the field takes the focus.
 void TellFocusBeforeCaret(QLineEdit& field);
@@ -48,8 +52,8 @@ void TellFocusBeforeCaret(QLineEdit& field);
 QAccessibleInterface* NamedTextAccessible(QWidget* widget);
 
 // Presents the calculator's own accessible objects: the announcers as status texts whose whole
-// text is selected, and the entry field (the line edit named Edit1) as an editable text whose
-// attributes, none, run over its whole text (Qt's own gives runs of no length, and a screen reader
-// then reads the field short). An accessibility factory, which the application installs; null for
-// every other object.
+// text is selected, and the entry field (the line edit given to PresentAsEntryField) as an
+// editable text whose attributes, none, run over its whole text (Qt's own gives runs of no length,
+// and a screen reader then reads the field short). An accessibility factory, which the
+// application installs; null for every other object.
 QAccessibleInterface* AnnouncerAndEntryFieldAccessible(const QString& className, QObject* object);

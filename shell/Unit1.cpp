@@ -45,6 +45,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     move(screen != nullptr ? PositionOnScreen(QRect(DesignedPosition, DesignedOuterSize), screen->availableGeometry())
                            : DesignedPosition);
     UseWindowFont();
+    PresentAsEntryField(*Edit1);
     TellFocusBeforeCaret(*Edit1);
     for (QPushButton* key : {Button1, Button2, Button3, Button4, Button5, Button6}) {
         key->installEventFilter(this);

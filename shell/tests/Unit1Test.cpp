@@ -304,6 +304,31 @@ TEST(SpokenFieldText, SaysTheDivisionByZeroInWords)
         EXPECT_EQ(row[1], SpokenFieldText(QString::fromUtf8(row[0])).toStdString());
 }
 
+// The field as assistive technology sees it: the calculator's editable text, whose one attribute
+// run covers the whole text (Qt's own line edit gives a run of no length). Also for a line edit
+// whose interface Qt made before it was presented, as Qt does while a window is built.
+TEST(EntryField, IsTheCalculatorsEditableTextToAssistiveTechnology)
+{
+    TForm1 form;
+    QLineEdit madeEarly;
+    ASSERT_NE(QAccessible::queryAccessibleInterface(&madeEarly), nullptr);
+    PresentAsEntryField(madeEarly);
+    for (QLineEdit* field : {form.findChild<QLineEdit*>("Edit1"), &madeEarly}) {
+        ASSERT_NE(field, nullptr);
+        SCOPED_TRACE(field == &madeEarly ? "made early" : "the form's");
+        field->setText("25");
+        QAccessibleInterface* told = QAccessible::queryAccessibleInterface(field);
+        ASSERT_NE(told, nullptr);
+        EXPECT_EQ(QAccessible::EditableText, told->role());
+        EXPECT_EQ("25", told->text(QAccessible::Value));
+        ASSERT_NE(told->textInterface(), nullptr);
+        int start = -1, end = -1;
+        told->textInterface()->attributes(1, &start, &end);
+        EXPECT_EQ(0, start);
+        EXPECT_EQ(2, end);
+    }
+}
+
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
 // Where Qt has no announcement: the text told is the whole selected text of a child of the focused
 // key, where a screen reader speaks it.
