@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QProxyStyle>
 #include <QStringList>
@@ -22,8 +23,9 @@
 // button, read Japanese.
 namespace {
 
-// The locale is the user's before the application object exists, as it is for the program.
-const bool JapaneseLocale = qputenv("LC_ALL", "ja_JP.UTF-8");
+// ctest sets the locale (ja_JP.UTF-8) before the application object exists, as the user's is for
+// the program.
+bool JapaneseLocale() { return QLocale::system().language() == QLocale::Japanese; }
 
 using Form1InJapanese = TShownForm1;
 
@@ -38,7 +40,7 @@ TEST_F(Form1InJapanese, ContextMenuOfFieldReadsJapanese)
     for (const QAction* action : menu->actions())
         if (!action->isSeparator())
             texts.append(action->text());
-    ASSERT_TRUE(JapaneseLocale);
+    ASSERT_TRUE(JapaneseLocale()) << QLocale::system().name().toStdString();
     EXPECT_EQ(
         "元に戻す(&U)\tCtrl+Z|やり直す(&R)\tCtrl+Y|切り取り(&T)\tCtrl+X|コピー(&C)\tCtrl+C|貼り付け(&P)\tCtrl+V|削除|"
         "すべてを選択\tCtrl+A",
@@ -71,7 +73,7 @@ TEST_F(Form1InJapanese, AccessibleNamesReadJapanese)
         {"Edit1", "", "にゅうりょくらん"},
         // clang-format on
     };
-    ASSERT_TRUE(JapaneseLocale);
+    ASSERT_TRUE(JapaneseLocale()) << QLocale::system().name().toStdString();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.control);
         const auto* control = Form.findChild<QWidget*>(QString::fromLatin1(row.control));
@@ -86,7 +88,7 @@ TEST_F(Form1InJapanese, AccessibleNamesReadJapanese)
 // What a screen reader says of the division-by-zero text and of each error is Japanese, in kana.
 TEST_F(Form1InJapanese, SpokenTextsReadAsKana)
 {
-    ASSERT_TRUE(JapaneseLocale);
+    ASSERT_TRUE(JapaneseLocale()) << QLocale::system().name().toStdString();
     const EConvertError convert(ConvertErrorMessage("x"), "x");
     const EOverflow overflow(OverflowMessage);
     const EUnderflow underflow(UnderflowMessage);

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -22,9 +23,9 @@
 
 namespace {
 
-// The names that only assistive technology sees follow the user's locale; here they are the
-// untranslated ones.
-const bool UntranslatedLocale = qputenv("LC_ALL", "C.UTF-8") && qunsetenv("LANGUAGE");
+// The names that only assistive technology sees follow the user's locale; ctest runs these tests
+// in an untranslated one (C.UTF-8), where they are the untranslated names.
+bool UntranslatedLocale() { return QLocale::system().name() == QLatin1String("C"); }
 
 class Form1 : public TShownForm1 {
 protected:
@@ -65,7 +66,7 @@ protected:
 
 TEST_F(Form1, StartsAsDesigned)
 {
-    ASSERT_TRUE(UntranslatedLocale);
+    ASSERT_TRUE(UntranslatedLocale()) << QLocale::system().name().toStdString();
     EXPECT_EQ("Form1", Form.windowTitle());
     EXPECT_EQ(DesignedOuterGeometry, Form.frameGeometry());
     EXPECT_EQ(Find("Button1"), Focused());
@@ -293,7 +294,7 @@ TEST_F(Form1, ErrorWhileAnotherWindowIsActiveBelongsToTheKeysWindow)
 // in the user's language; a number as it is.
 TEST(SpokenFieldText, SaysTheDivisionByZeroInWords)
 {
-    ASSERT_TRUE(UntranslatedLocale);
+    ASSERT_TRUE(UntranslatedLocale()) << QLocale::system().name().toStdString();
     const char* const rows[][2] = {
         {"5", "5"},
         {"-1.5E-300", "-1.5E-300"},
