@@ -1,7 +1,8 @@
 #pragma once
 
+#include "testing/Doubles.h"
+
 #include <bit>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -25,12 +26,12 @@ public:
     // low to high, both included.
     int Between(int low, int high) { return low + Below(high - low + 1); }
 
-    // A double of any finite bit pattern.
+    // A double of any finite bit pattern, told by its bits, as under -ffast-math too.
     double AnyFinite()
     {
         for (;;) {
             const double value = std::bit_cast<double>(Bits());
-            if (std::isfinite(value))
+            if (IsFinite(value))
                 return value;
         }
     }
